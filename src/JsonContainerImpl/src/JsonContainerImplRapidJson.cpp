@@ -1,0 +1,147 @@
+#include "JsonContainerImplRapidJson.h"
+
+#include "JsonContainerImplShared.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <utility>
+
+namespace utils::json {
+
+namespace {
+
+using Type = JsonContainer::Type;
+
+// Parser kinds other than numbers; numbers are told apart before this is read.
+constexpr std::array<std::pair<rapidjson::Type, Type>, 6> rapidJsonTypeMap{{
+    {rapidjson::kNullType, Type::NULLT},
+    {rapidjson::kFalseType, Type::BOOL},
+    {rapidjson::kTrueType, Type::BOOL},
+    {rapidjson::kObjectType, Type::OBJECT},
+    {rapidjson::kArrayType, Type::ARRAY},
+    {rapidjson::kStringType, Type::STRING},
+}};
+
+JsonContainer nullContainer() {
+    return JsonContainer(makeNullDetails());
+}
+
+// Lookups on a null node quietly find nothing; on another kind they are misuse.
+bool lookupAllowed(Type wanted, Type actual) {
+    if (actual == Type::NULLT) {
+        return false;
+    }
+    JsonContainer::assertOperationAllowed(" Access ", wanted, actual);
+    return actual == wanted;
+}
+
+std::shared_ptr<ImplDetailsKeyIterator> keyPosition(const ImplDetails& details, bool atEnd) {
+    const rapidjson::Value& node = *details.m_value;
+    if (!node.IsObject()) {
+        return std::make_shared<ImplDetailsKeyIterator>(
+            ImplDetailsKeyIterator{nullptr, 0, details.m_document});
+    }
+    return std::make_shared<ImplDetailsKeyIterator>(ImplDetailsKeyIterator{
+        &node, atEnd ? node.MemberCount() : 0, details.m_document});
+}
+
+} // namespace
+
+std::shared_ptr<ImplDetails> makeNullDetails() {
+    auto document = std::make_shared<rapidjson::Document>();
+    return std::make_shared<ImplDetails>(ImplDetails{document.get(), document});
+}
+
+JsonContainer JsonContainer::parseJson(const std::string& text) {
+    auto document = std::make_shared<rapidjson::Document>();
+    document->Parse<rapidjson::kParseNoFlags>(text.c_str());
+    if (document->HasParseError()) {
+        // The parser stops at the first NUL; so does the text in the line.
+        logContainerError(std::string("Could not parse Json: ") + text.c_str());
+        return nullContainer();
+    }
+    return JsonContainer(std::make_shared<ImplDetails>(ImplDetails{document.get(), document}));
+}
+
+JsonContainer::JsonContainer() : m_ImplDetails(makeNullDetails()) {}
+
+JsonContainer::JsonContainer(std::shared_ptr<ImplDetails> details)
+    : m_ImplDetails(std::move(details)) {}
+
+JsonContainer::JsonContainer(const JsonContainer& other) : m_ImplDetails(makeNullDetails()) {
+    const rapidjson::Value& source = *other.m_ImplDetails->m_value;
+    if (!source.IsNull()) {
+        rapidjson::Document& document = *m_ImplDetails->m_document;
+        document.CopyFrom(source, document.GetAllocator());
+    }
+}
+
+JsonContainer::JsonContainer(JsonContainer&& other)
+    : m_ImplDetails(std::exchange(other.m_ImplDetails, makeNullDetails())) {}
+
+JsonContainer::~JsonContainer() = default;
+
+JsonContainer::Type JsonContainer::getType() const {
+    const rapidjson::Value& node = *m_ImplDetails->m_value;
+    if (node.IsNumber()) {
+        return node.IsDouble() ? Type::DOUBLE : Type::INT64;
+    }
+    const auto entry = std::find_if(rapidJsonTypeMap.begin(), rapidJsonTypeMap.end(),
+                                    [&](const auto& e) { return e.first == node.GetType(); });
+    return entry != rapidJsonTypeMap.end() ? entry->second : Type::NULLT;
+}
+
+std::size_t JsonContainer::size() const {
+    const rapidjson::Value& node = *m_ImplDetails->m_value;
+    if (node.IsArray()) {
+        return node.Size();
+    }
+    if (node.IsObject()) {
+        return node.MemberCount();
+    }
+    if (node.IsString()) {
+        return node.GetStringLength();
+    }
+    logContainerError("Attempting to measure size of unsupported type and my type is " +
+                      typeToString(getType()));
+    return 0;
+}
+
+JsonContainer JsonContainer::operator[](const std::string& key) const {
+    if (!lookupAllowed(Type::OBJECT, getType())) {
+        return nullContainer();
+    }
+    const rapidjson::Value& node = *m_ImplDetails->m_value;
+    const auto member = node.FindMember(key.c_str());
+    if (member == node.MemberEnd()) {
+        return nullContainer();
+    }
+    return JsonContainer(
+        std::make_shared<ImplDetails>(ImplDetails{&member->value, m_ImplDetails->m_document}));
+}
+
+JsonContainer JsonContainer::operator[](int index) const {
+    if (!lookupAllowed(Type::ARRAY, getType())) {
+        return nullContainer();
+    }
+    const rapidjson::Value& node = *m_ImplDetails->m_value;
+    const auto position = static_cast<std::uint32_t>(index);
+    if (position >= node.Size()) {
+        return nullContainer();
+    }
+    return JsonContainer(std::make_shared<ImplDetails>(
+        ImplDetails{node.Begin() + position, m_ImplDetails->m_document}));
+}
+
+JsonContainer::KeyIterator JsonContainer::keyBegin() const {
+    assertOperationAllowed(" Iterator ", Type::OBJECT, getType());
+    return KeyIterator(keyPosition(*m_ImplDetails, false));
+}
+
+JsonContainer::KeyIterator JsonContainer::keyEnd() const {
+    assertOperationAllowed(" Iterator ", Type::OBJECT, getType());
+    return KeyIterator(keyPosition(*m_ImplDetails, true));
+}
+
+} // namespace utils::json

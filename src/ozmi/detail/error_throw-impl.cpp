@@ -1,0 +1,58 @@
+#include "ozmi/detail/error_throw-impl.h"
+
+#include <new>
+
+#include "ozmi/detail/format-impl.h"
+#include "ozmi/detail/error_registry.h"
+#include "ozmi/errors.h"
+
+namespace ozmi::detail {
+namespace {
+
+constexpr const char kThrowSource[] = "ozmi/detail/error_throw-impl";
+
+// Fallback: the error came from a failed search; a second failure is MalformedErrorError.
+template <bool Fallback>
+[[noreturn]] void ThrowErrorAsExceptionT(IError* raw) {
+  OZMI_ASSERT(kThrowSource, raw != nullptr);
+  BasePtr<IError> error = BasePtr<IError>::Adopt(raw);
+  const auto index = ErrorIndexRows();
+  const auto descriptions = ErrorDescriptionRows();
+  OZMI_ASSERT(kThrowSource, index.size() == descriptions.size());
+  const ErrorSearchResult result =
+      OzmiErrorSearch(error.get(), descriptions.size(), index.data(), descriptions.data());
+  if (result.error != nullptr) {
+    error.Reset();
+    if constexpr (Fallback) {
+      BasePtr<IError>::Adopt(static_cast<IError*>(result.error)).Reset();
+      throw errors::MalformedErrorError<void>("[recursive]");
+    } else {
+      ThrowErrorAsExceptionT<true>(static_cast<IError*>(result.error));
+    }
+  }
+  const auto handlers = ErrorHandlerRows();
+  if (result.index_offset > handlers.size()) {
+    error.Reset();
+    ThrowAbiBreakError(Format("error search answered row %zu of %zu", result.index_offset,
+                              handlers.size()));
+  }
+  if (result.index_offset > 0) CallErrorHandler(handlers[result.index_offset - 1], std::move(error));
+  throw errors::BaseError<void>(std::move(error));
+}
+
+}  // namespace
+
+void ThrowErrorAsException(IError* error) { ThrowErrorAsExceptionT<false>(error); }
+
+void ThrowNoSuchInterfaceError(StringView interfaceName) {
+  static constexpr StringView kPrefix("no such interface: ", 19);
+  String message;
+  message.reserve(SafeAdd(kPrefix.size(), interfaceName.size()));
+  message.append(kPrefix);
+  message.append(interfaceName);
+  throw errors::NoSuchInterfaceError<void>(message);
+}
+
+void ThrowAbiBreakError(StringView message) { throw errors::AbiBreakError<void>(message); }
+
+}  // namespace ozmi::detail

@@ -1,0 +1,138 @@
+#include "ozmi/log-inl.h"
+
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+
+#include "ozmi/detail/assert-inl.h"
+#include "ozmi/detail/encoding-inl.h"
+#include "ozmi/detail/int_cast-inl.h"
+#include "ozmi/process.h"
+
+namespace ozmi {
+namespace {
+
+constexpr const char kLogSource[] = "ozmi/log-inl";
+constexpr StringView kReplacement("\xEF\xBF\xBD", 3);
+
+}  // namespace
+
+LogMessage<void>::Stream::Buffer::Buffer() { setp(inline_, inline_ + sizeof inline_); }
+
+LogMessage<void>::Stream::Buffer::~Buffer() {
+  if (pbase() != inline_) std::free(pbase());
+}
+
+ArrayView<const char> LogMessage<void>::Stream::Buffer::GetAv() const {
+  const std::ptrdiff_t ssize = pptr() - pbase();
+  OZMI_ASSERT(kLogSource, ssize >= 0);
+  return {pbase(), static_cast<size_t>(ssize)};
+}
+
+LogMessage<void>::Stream::Buffer::int_type LogMessage<void>::Stream::Buffer::overflow(int_type c) {
+  if (traits_type::eq_int_type(c, traits_type::eof())) return traits_type::eof();
+  OZMI_ASSERT(kLogSource, this->pptr() == nullptr || this->pptr() == this->epptr());
+  char* old_base = pbase();
+  OZMI_ASSERT(kLogSource, old_base < this->pptr());
+  const int64_t old_size = pptr() - pbase();
+  OZMI_ASSERT(kLogSource, old_size > 0);
+  const std::optional<int64_t> new_size = detail::SafeMul<int64_t>(old_size, 2);
+  if (!new_size) return traits_type::eof();
+  OZMI_ASSERT(kLogSource, *new_size > 0);
+  const bool wasInline = old_base == inline_;
+  char* fresh = static_cast<char*>(std::realloc(wasInline ? nullptr : old_base, static_cast<size_t>(*new_size)));
+  if (fresh == nullptr) return traits_type::eof();
+  if (wasInline) std::memcpy(fresh, inline_, static_cast<size_t>(old_size));
+  setp(fresh, fresh + *new_size);
+  for (int64_t nr_to_bump = old_size; nr_to_bump > 0;) {
+    const int bump_chunk = static_cast<int>(std::min<int64_t>(nr_to_bump, INT_MAX));
+    OZMI_ASSERT(kLogSource, bump_chunk <= nr_to_bump);
+    pbump(bump_chunk);
+    nr_to_bump -= bump_chunk;
+  }
+  sputc(traits_type::to_char_type(c));
+  return traits_type::to_int_type(traits_type::to_char_type(c));
+}
+
+LogMessage<void>::LogMessage(View<ILogger> logger, LogLevel level) : logger_(logger), level_(level) {
+  OZMI_ASSERT(kLogSource, this->logger_);
+}
+
+LogMessage<void>::~LogMessage() {
+  if (stream_) {
+    WriteLog();
+    OZMI_ASSERT(kLogSource, !this->stream_);
+  }
+  if (level_ == LogLevel::FATAL) std::abort();
+}
+
+bool LogMessage<void>::IsEnabled() const { return logger_->isEnabled(level_); }
+
+std::ostream& LogMessage<void>::GetStream(View<IError> associatedError) {
+  OZMI_ASSERT(kLogSource, !this->stream_);
+  stream_.emplace();
+  associatedError_ = associatedError;
+  return *stream_;
+}
+
+void LogMessage<void>::WriteLog() noexcept {
+  OZMI_ASSERT(kLogSource, this->stream_);
+  try {
+    const ArrayView<const char> text = stream_->buffer().GetAv();
+    bool valid = true;
+    detail::ReplaceInvalidUtf8(
+        text.begin(), text.end(),
+        [&](StringView, bool replaced) {
+          if (replaced) valid = false;
+          return replaced;
+        },
+        kReplacement);
+    if (valid) {
+      logger_->log(level_, StringView(text.data(), text.size()), associatedError_);
+    } else {
+      String repaired;
+      detail::ReplaceInvalidUtf8(
+          text.begin(), text.end(),
+          [&](StringView piece, bool) {
+            repaired.append(piece);
+            return false;
+          },
+          kReplacement);
+      logger_->log(level_, repaired, associatedError_);
+    }
+  } catch (...) {
+    // The message is lost.
+  }
+  stream_.reset();
+}
+
+View<ILogger> CxxLogger<void>::GetLogger() const {
+  ILogger* logger = logger_.load(std::memory_order_acquire);
+  if (logger == nullptr) {
+    BasePtr<ILogger> processLogger = View<IProcess>(GetProcess()).QueryInterface<ILogger>();
+    BasePtr<ILogger> new_logger = processLogger->getChild(StringView(tag_));
+    processLogger.Reset();
+    OZMI_ASSERT(kLogSource, new_logger);
+    ILogger* expected = nullptr;
+    if (logger_.compare_exchange_strong(expected, new_logger.get(), std::memory_order_release,
+                                        std::memory_order_acquire)) {
+      logger = new_logger.Detach();  // the cache keeps this reference for good
+    } else {
+      logger = expected;
+    }
+  }
+  OZMI_ASSERT(kLogSource, logger);
+  return View<ILogger>::Adopt(logger);
+}
+
+void LogText(const CxxLogger<void>& logger, LogLevel level, StringView text) noexcept {
+  try {
+    LogMessage<void> message = logger.Log(level);
+    if (message.IsEnabled()) message.GetStream().write(text.data(), static_cast<std::streamsize>(text.size()));
+  } catch (...) {
+    // Only reached when getting the logger or asking isEnabled failed.
+    if (level == LogLevel::FATAL) std::abort();
+  }
+}
+
+}  // namespace ozmi

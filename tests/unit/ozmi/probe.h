@@ -1,0 +1,55 @@
+// A framework object written for tests: one interface face with a counted reference and
+// a scripted answer to tryQueryInterface.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "ozmi/abi/abi_call.h"
+
+struct Probe {
+  const void* const* vtable;
+  int addRefs = 0;
+  int releases = 0;
+  // Answer of the next tryQueryInterface: value word and whether to add a reference.
+  uintptr_t answer = 0;
+  bool answerAddsRef = false;
+  void* answerError = nullptr;
+  std::string lastQueryName;
+  uint32_t lastQueryHash = 0;
+  int32_t lastQueryFlags = -1;
+
+  Probe();
+  int count() const { return 1 + addRefs - releases; }
+  void* face() { return this; }
+  // Answers with this very object.
+  void AnswerSelf(bool addRef, uintptr_t tagBits = 0) {
+    answer = reinterpret_cast<uintptr_t>(this) | tagBits;
+    answerAddsRef = addRef;
+  }
+};
+
+namespace probe_detail {
+
+inline void AddRef(void* self) { ++static_cast<Probe*>(self)->addRefs; }
+inline void Release(void* self) { ++static_cast<Probe*>(self)->releases; }
+inline ozmi::abi::AbiResult Query(void* self, const char* name, size_t size, uint32_t hash,
+                                  int32_t flags) {
+  auto* p = static_cast<Probe*>(self);
+  p->lastQueryName.assign(name, size);
+  p->lastQueryHash = hash;
+  p->lastQueryFlags = flags;
+  if (p->answerAddsRef) ++p->addRefs;
+  return {p->answer, p->answerError};
+}
+
+inline constexpr ozmi::abi::slot::AddRef* kAddRef = &AddRef;
+inline constexpr ozmi::abi::slot::Release* kRelease = &Release;
+inline constexpr ozmi::abi::slot::TryQueryInterface* kQuery = &Query;
+inline const void* const kTable[] = {reinterpret_cast<const void*>(kAddRef),
+                                     reinterpret_cast<const void*>(kRelease),
+                                     reinterpret_cast<const void*>(kQuery)};
+
+}  // namespace probe_detail
+
+inline Probe::Probe() : vtable(probe_detail::kTable) {}
