@@ -61,7 +61,8 @@ struct DisconnectionReason : EnumValue<DisconnectionReason> {
       GENERAL_ERROR;
 };
 inline const DisconnectionReason DisconnectionReason::NO_ERROR{"NO_ERROR"};
-inline const DisconnectionReason DisconnectionReason::REMOTE_USER_TERMINATED{"REMOTE_USER_TERMINATED"};
+inline const DisconnectionReason DisconnectionReason::REMOTE_USER_TERMINATED{
+    "REMOTE_USER_TERMINATED"};
 inline const DisconnectionReason DisconnectionReason::HOST_USER_TERMINATED{"HOST_USER_TERMINATED"};
 inline const DisconnectionReason DisconnectionReason::GENERAL_ERROR{"GENERAL_ERROR"};
 

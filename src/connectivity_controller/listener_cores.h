@@ -28,63 +28,80 @@ namespace listener_slots = connectivity::abi::slots;
 template <class Impl>
 struct InterfaceMethods<Impl, connectivity::IErrorListener> {
   using type = TypeList<Method<listener_slots::error_listener::kOnCriticalError,
-                               listener_slot::NoArgs, &Impl::onCriticalError>>;
+                               listener_slot::NoArgs, void(), &Impl::onCriticalError>>;
 };
 
 template <class Impl>
 struct InterfaceMethods<Impl, connectivity::IDiscoveryListener> {
-  using type = TypeList<Method<listener_slots::discovery_listener::kOnDiscoveryStarted,
-                               listener_slot::InterfaceArg, &Impl::onDiscoveryStarted>,
-                        Method<listener_slots::discovery_listener::kOnDiscoveryStopped,
-                               listener_slot::InterfaceArg, &Impl::onDiscoveryStopped>,
-                        Method<listener_slots::discovery_listener::kOnDiscovered,
-                               listener_slot::InterfaceArrayArgs, &Impl::onDiscovered>>;
+  using Controller = View<connectivity::IDiscoveryController>;
+  using Accessories = ArrayView<const BasePtr<connectivity::IAccessory>>;
+  using type = TypeList<
+      Method<listener_slots::discovery_listener::kOnDiscoveryStarted, listener_slot::InterfaceArg,
+             void(Controller), &Impl::onDiscoveryStarted>,
+      Method<listener_slots::discovery_listener::kOnDiscoveryStopped, listener_slot::InterfaceArg,
+             void(Controller), &Impl::onDiscoveryStopped>,
+      Method<listener_slots::discovery_listener::kOnDiscovered, listener_slot::InterfaceArrayArgs,
+             void(Controller, Accessories), &Impl::onDiscovered>>;
 };
 
 template <class Impl>
 struct InterfaceMethods<Impl, connectivity::IVisibilityListener> {
+  using Controller = View<connectivity::IVisibilityController>;
   using type = TypeList<Method<listener_slots::visibility_listener::kOnStarted,
-                               listener_slot::InterfaceArg, &Impl::onStarted>,
+                               listener_slot::InterfaceArg, void(Controller), &Impl::onStarted>,
                         Method<listener_slots::visibility_listener::kOnStopped,
-                               listener_slot::InterfaceArg, &Impl::onStopped>>;
+                               listener_slot::InterfaceArg, void(Controller), &Impl::onStopped>>;
 };
 
 template <class Impl>
 struct InterfaceMethods<Impl, connectivity::IAutoPairListener> {
-  using type =
-      TypeList<Method<listener_slots::auto_pair_listener::kOnStateChanged,
-                      listener_slot::InterfaceStateArgs<connectivity::AutoPairState>,
-                      &Impl::onStateChanged>,
-               Method<listener_slots::auto_pair_listener::kOnAutoPaired,
-                      listener_slot::TwoInterfaceArgs, &Impl::onAutoPaired>>;
+  using Controller = View<connectivity::IAutoPairController>;
+  using State = connectivity::AutoPairState;
+  using type = TypeList<
+      Method<listener_slots::auto_pair_listener::kOnStateChanged,
+             listener_slot::InterfaceStateArgs<State>, void(Controller, const State&),
+             &Impl::onStateChanged>,
+      Method<listener_slots::auto_pair_listener::kOnAutoPaired, listener_slot::TwoInterfaceArgs,
+             void(Controller, View<connectivity::IAccessory>), &Impl::onAutoPaired>>;
 };
+
+// onStateChanged(accessory, state, information): the one method of the association-state
+// and connection-state listeners.
+template <class Impl, size_t Slot, class State, class Information>
+using StateChangedMethods =
+    TypeList<Method<Slot, listener_slot::InterfaceStateInterfaceArgs<State>,
+                    void(View<connectivity::IAccessory>, const State&, View<Information>),
+                    &Impl::onStateChanged>>;
 
 template <class Impl>
 struct InterfaceMethods<Impl, connectivity::IAssociationStateListener> {
   using type =
-      TypeList<Method<listener_slots::association_state_listener::kOnStateChanged,
-                      listener_slot::InterfaceStateInterfaceArgs<connectivity::AssociationState>,
-                      &Impl::onStateChanged>>;
+      StateChangedMethods<Impl, listener_slots::association_state_listener::kOnStateChanged,
+                          connectivity::AssociationState,
+                          connectivity::IAssociationStateInformation>;
 };
 
 template <class Impl>
 struct InterfaceMethods<Impl, connectivity::IConnectionStateListener> {
   using type =
-      TypeList<Method<listener_slots::connection_state_listener::kOnStateChanged,
-                      listener_slot::InterfaceStateInterfaceArgs<connectivity::ConnectionState>,
-                      &Impl::onStateChanged>>;
+      StateChangedMethods<Impl, listener_slots::connection_state_listener::kOnStateChanged,
+                          connectivity::ConnectionState, connectivity::IConnectionStateInformation>;
 };
 
 template <class Impl>
 struct InterfaceMethods<Impl, connectivity::IAccessoryInformationListener> {
-  using type = TypeList<Method<listener_slots::accessory_information_listener::kOnBatteryLevelChanged,
-                               listener_slot::InterfaceI32Args, &Impl::onBatteryLevelChanged>,
-                        Method<listener_slots::accessory_information_listener::kOnAliasAdded,
-                               listener_slot::TwoInterfaceArgs, &Impl::onAliasAdded>,
-                        Method<listener_slots::accessory_information_listener::kOnAliasRemoved,
-                               listener_slot::TwoInterfaceArgs, &Impl::onAliasRemoved>,
-                        Method<listener_slots::accessory_information_listener::kOnNameChanged,
-                               listener_slot::InterfaceStringArgs, &Impl::onNameChanged>>;
+  using Accessory = View<connectivity::IAccessory>;
+  using type = TypeList<
+      Method<listener_slots::accessory_information_listener::kOnBatteryLevelChanged,
+             listener_slot::InterfaceI32Args, void(Accessory, int32_t),
+             &Impl::onBatteryLevelChanged>,
+      Method<listener_slots::accessory_information_listener::kOnAliasAdded,
+             listener_slot::TwoInterfaceArgs, void(Accessory, Accessory), &Impl::onAliasAdded>,
+      Method<listener_slots::accessory_information_listener::kOnAliasRemoved,
+             listener_slot::TwoInterfaceArgs, void(Accessory, Accessory), &Impl::onAliasRemoved>,
+      Method<listener_slots::accessory_information_listener::kOnNameChanged,
+             listener_slot::InterfaceStringArgs, void(Accessory, StringView),
+             &Impl::onNameChanged>>;
 };
 
 // The parent's methods first, in the same table.
@@ -93,27 +110,35 @@ struct InterfaceMethods<Impl, connectivity::IAccessoryInformationListener2> {
   using type = Concat<
       typename InterfaceMethods<Impl, connectivity::IAccessoryInformationListener>::type,
       TypeList<Method<listener_slots::accessory_information_listener::kOnFirmwareVersionAvailable,
-                      listener_slot::InterfaceStringArgs, &Impl::onFirmwareVersionAvailable>>>;
+                      listener_slot::InterfaceStringArgs,
+                      void(View<connectivity::IAccessory>, StringView),
+                      &Impl::onFirmwareVersionAvailable>>>;
 };
 
 template <class Impl>
 struct InterfaceMethods<Impl, connectivity::IRemoteDfuListener> {
+  using Controller = View<connectivity::IRemoteDfuController>;
   using type = TypeList<Method<listener_slots::remote_dfu_listener::kOnStarted,
-                               listener_slot::InterfaceArg, &Impl::onStarted>,
+                               listener_slot::InterfaceArg, void(Controller), &Impl::onStarted>,
                         Method<listener_slots::remote_dfu_listener::kOnUpdated,
-                               listener_slot::InterfaceArg, &Impl::onUpdated>,
+                               listener_slot::InterfaceArg, void(Controller), &Impl::onUpdated>,
                         Method<listener_slots::remote_dfu_listener::kOnFailed,
-                               listener_slot::InterfaceArg, &Impl::onFailed>>;
+                               listener_slot::InterfaceArg, void(Controller), &Impl::onFailed>>;
 };
 
 template <class Impl>
 struct InterfaceMethods<Impl, connectivity::IBluetoothPairingListener> {
+  using Controller = View<connectivity::IBluetoothPairingController>;
+  using Accessory = View<connectivity::IAccessory>;
+  using State = connectivity::AssociationState;
   using type =
       TypeList<Method<listener_slots::bluetooth_pairing_listener::kOnRequestReceived,
-                      listener_slot::ThreeInterfaceArgs, &Impl::onRequestReceived>,
+                      listener_slot::ThreeInterfaceArgs,
+                      void(Controller, Accessory, View<connectivity::IBluetoothPairingRequest>),
+                      &Impl::onRequestReceived>,
                Method<listener_slots::bluetooth_pairing_listener::kOnCompleted,
-                      listener_slot::TwoInterfacesStateArgs<connectivity::AssociationState>,
-                      &Impl::onCompleted>>;
+                      listener_slot::TwoInterfacesStateArgs<State>,
+                      void(Controller, Accessory, const State&), &Impl::onCompleted>>;
 };
 
 }  // namespace ozmi::detail::ozmi_base

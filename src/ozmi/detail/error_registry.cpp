@@ -6,6 +6,7 @@
 
 #include "connectivity_controller/errors.h"
 #include "ozmi/abi/interface_ids.h"
+#include "ozmi/detail/linker_section-inl.h"
 #include "ozmi/errors.h"
 
 namespace ozmi::detail {
@@ -82,11 +83,11 @@ constexpr std::array<ErrorHandler, sizeof...(T)> HandlerRows(ErrorList<T...>) {
 }  // namespace
 
 // The three tables, row k of each describing the same class.
-__attribute__((section(".ozmi_GetErrorIndex"), used, aligned(4)))
+OZMI_LINKER_SECTION(".ozmi_GetErrorIndex")
 const std::array<uint32_t, kRows> kErrorIndex = IndexRows(Registered{});
-__attribute__((section(".ozmi_GetErrDesc"), used, aligned(4)))
+OZMI_LINKER_SECTION(".ozmi_GetErrDesc")
 const std::array<ErrorDescription, kRows> kErrorDescriptions = DescriptionRows(Registered{});
-__attribute__((section(".ozmi_GetErrHandlers"), used, aligned(4)))
+OZMI_LINKER_SECTION(".ozmi_GetErrHandlers")
 const std::array<ErrorHandler, kRows> kErrorHandlers = HandlerRows(Registered{});
 
 static_assert(sizeof(kErrorIndex) == 100 && sizeof(kErrorDescriptions) == 400 &&

@@ -91,7 +91,7 @@ struct LineageT<IStandard> {
   using type = TypeList<>;
 };
 
-// The words of the object that other components see as its interface pointer.
+// The table word; its address is what other components hold as the interface pointer.
 template <class I>
 class VTableHolder {
  protected:
@@ -115,8 +115,9 @@ struct CoreTraits<Core<Impl, I>> {
 
 template <class Interface, class Implementation>
 struct CanStaticQi
-    : std::bool_constant<kContains<
-          typename CoreTraits<typename Implementation::OzmiImplementationCore>::Lookup, Interface>> {};
+    : std::bool_constant<
+          kContains<typename CoreTraits<typename Implementation::OzmiImplementationCore>::Lookup,
+                    Interface>> {};
 
 // The face of an implementation object for Interface (the core's interface, one of its
 // ancestors or IStandard: all the same address).
@@ -224,14 +225,16 @@ inline constexpr size_t kWordCount = kListSize<typename AbiArg<P>::Words>;
 // Parameter P from the received words that start at Offset.
 template <class P, size_t Offset, class Words>
 P UnwrapAbiArg(const Words& words) {
-  return [&]<size_t... K>(std::index_sequence<K...>) -> P {
+  return [&]<size_t... K>(std::index_sequence<K...>)->P {
     return AbiArg<P>::Unwrap(std::get<Offset + K>(words)...);
-  }(std::make_index_sequence<kWordCount<P>>{});
+  }
+  (std::make_index_sequence<kWordCount<P>>{});
 }
 
-// A method slot of an interface: its number, its declared slot function type and the
-// member of the implementation class that it calls.
-template <size_t Slot, class SlotFn, auto Member>
+// A method slot of an interface: its number, its declared slot function type, the
+// interface method's parameters as the member receives them (void(P...)) and the member
+// of the implementation class that it calls.
+template <size_t Slot, class SlotFn, class Signature, auto Member>
 struct Method {};
 
 // TypeList<Method<...>...> of interface I for class Impl in slot order, the ancestors'
@@ -250,25 +253,32 @@ struct MemberOf<void (C::*)(P...)> {
   using Params = TypeList<P...>;
 };
 
+template <class Signature>
+struct SignatureOf;
+template <class... P>
+struct SignatureOf<void(P...)> {
+  using Params = TypeList<P...>;
+};
+
 // The entry of a method slot: its type is exactly the declared SlotFn, and the member's
 // parameters must take exactly SlotFn's words, in order.
 template <class C, class SlotFn, auto Member,
           class Params = typename MemberOf<decltype(Member)>::Params>
 struct MethodEntry;
 
-template <class C, class... Words, auto Member, class... Params>
-struct MethodEntry<C, abi::AbiError(void*, Words...), Member, TypeList<Params...>> {
-  static_assert(std::is_same_v<Concat<typename AbiArg<Params>::Words...>, TypeList<Words...>>,
+template <class C, class... SlotWords, auto Member, class... Params>
+struct MethodEntry<C, abi::AbiError(void*, SlotWords...), Member, TypeList<Params...>> {
+  static_assert(std::is_same_v<Concat<typename AbiArg<Params>::Words...>, TypeList<SlotWords...>>,
                 "the member's parameters do not match the slot's arguments");
 
-  static abi::AbiError Entry(void* self, Words... words) noexcept {
+  static abi::AbiError Entry(void* self, SlotWords... words) noexcept {
     auto* impl = entry_detail::ImplFromSelf<C>(self);
-    const std::tuple<Words&...> args(words...);
+    const std::tuple<SlotWords&...> args(words...);
     return entry_detail::Guarded([&] { Call(*impl, args, std::index_sequence_for<Params...>{}); });
   }
 
  private:
-  // Position of each parameter's first word among Words.
+  // Position of each parameter's first word among the slot words.
   static constexpr auto kOffsets = [] {
     constexpr size_t counts[] = {kWordCount<Params>..., 0};
     std::array<size_t, sizeof...(Params) + 1> offsets{};
@@ -278,7 +288,7 @@ struct MethodEntry<C, abi::AbiError(void*, Words...), Member, TypeList<Params...
 
   template <size_t... K>
   static void Call(typename CoreTraits<C>::Implementation& impl,
-                   const std::tuple<Words&...>& args, std::index_sequence<K...>) {
+                   const std::tuple<SlotWords&...>& args, std::index_sequence<K...>) {
     (impl.*Member)(UnwrapAbiArg<Params, kOffsets[K]>(args)...);
   }
 };
@@ -286,9 +296,12 @@ struct MethodEntry<C, abi::AbiError(void*, Words...), Member, TypeList<Params...
 // Consecutive slots from Slot on, one entry word each.
 template <class C, size_t Slot, class... Ms>
 struct MethodRow {};
-template <class C, size_t Slot, size_t S, class SlotFn, auto Member, class... Rest>
-struct MethodRow<C, Slot, Method<S, SlotFn, Member>, Rest...> {
+template <class C, size_t Slot, size_t S, class SlotFn, class Signature, auto Member, class... Rest>
+struct MethodRow<C, Slot, Method<S, SlotFn, Signature, Member>, Rest...> {
   static_assert(S == Slot, "methods must be listed in slot order, without gaps");
+  static_assert(std::is_same_v<typename MemberOf<decltype(Member)>::Params,
+                               typename SignatureOf<Signature>::Params>,
+                "the member's parameters differ from the interface method's");
   SlotFn* entry = &MethodEntry<C, SlotFn, Member>::Entry;
   [[no_unique_address]] MethodRow<C, Slot + 1, Rest...> rest;
 };
@@ -313,13 +326,15 @@ void AbiAddRef(void* self) noexcept {
 
 template <class C>
 void AbiRelease(void* self) noexcept {
-  static_cast<AtomicAddRefReleaseImplementation<C>*>(entry_detail::ImplFromSelf<C>(self))->release();
+  static_cast<AtomicAddRefReleaseImplementation<C>*>(entry_detail::ImplFromSelf<C>(self))
+      ->release();
 }
 
 template <class C>
 abi::AbiResult AbiTryQueryInterface(void* self, const char* name, size_t nameSize, uint32_t hash,
                                     int32_t flags) noexcept {
-  auto* impl = static_cast<TryQueryInterfaceImplementation<C>*>(entry_detail::ImplFromSelf<C>(self));
+  auto* impl =
+      static_cast<TryQueryInterfaceImplementation<C>*>(entry_detail::ImplFromSelf<C>(self));
   abi::AbiResult result{0, nullptr};
   result.error = entry_detail::Guarded(
       [&] { result.value = impl->tryQueryInterface(StringView(name, nameSize), hash, flags); });
@@ -329,8 +344,9 @@ abi::AbiResult AbiTryQueryInterface(void* self, const char* name, size_t nameSiz
 // The method table of core C for interface I: slot s at byte 8 * s.
 template <class C, class I>
 struct AbiVTable {
-  using Methods = MethodRowOfT<C, abi::slots::kTryQueryInterface + 1,
-                               typename InterfaceMethods<typename CoreTraits<C>::Implementation, I>::type>;
+  using Methods =
+      MethodRowOfT<C, abi::slots::kTryQueryInterface + 1,
+                   typename InterfaceMethods<typename CoreTraits<C>::Implementation, I>::type>;
 
   abi::slot::AddRef* addRef = &AbiAddRef<C>;
   abi::slot::Release* release = &AbiRelease<C>;
@@ -429,10 +445,12 @@ class TryQueryInterfaceImplementation {
   template <class J>
   bool Visit(StringView name, uint32_t hash, bool moveReference, uintptr_t& answer) {
     if (name != StringView(J::kId.name)) return false;
-    if (hash != J::kId.hash) ThrowAbiBreakError(Format("wrong interface hash for %s", String(name).c_str()));
+    if (hash != J::kId.hash)
+      ThrowAbiBreakError(Format("wrong interface hash for %s", String(name).c_str()));
     Impl* implementation = static_cast<Impl*>(this);
     if (moveReference) {
-      const uintptr_t raw_ret = reinterpret_cast<uintptr_t>(StaticQueryInterface<J>(implementation));
+      const uintptr_t raw_ret =
+          reinterpret_cast<uintptr_t>(StaticQueryInterface<J>(implementation));
       OZMI_ASSERT(kBaseSource, raw_ret != 0);
       answer = raw_ret | abi::MOVE_REFERENCE;
     } else {

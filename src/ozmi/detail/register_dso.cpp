@@ -5,6 +5,7 @@
 #include "ozmi/detail/register_dso.h"
 
 #include "ozmi/abi/library.h"
+#include "ozmi/detail/linker_section-inl.h"
 #include "ozmi/detail/type_library.h"
 
 namespace ozmi::detail {
@@ -20,7 +21,7 @@ static_assert(sizeof(TypeLibraryBounds) == 16);
 TypeLibraryBounds gTypeLibraryBounds;  // filled by the registration
 
 // The cells, one 8-byte word per type library; this library has one.
-__attribute__((section(".ozmi_GetTypeBlobs"), used)) const TypeLibraryBounds* gTypeBlobCells[1] = {
+OZMI_LINKER_SECTION(".ozmi_GetTypeBlobs") const TypeLibraryBounds* gTypeBlobCells[1] = {
     &gTypeLibraryBounds};
 
 // 80 bytes of zero-initialised storage that stays valid while the library is loaded.
