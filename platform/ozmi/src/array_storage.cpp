@@ -55,7 +55,8 @@ std::string CheckRecordLocked(State& st, const OzmiAbiArray* array, OzmiArraySch
   r.large = (array->bytes[0] & OzmiArrayLengthBitMask) == OZMI_ARRAY_LARGE;
   if (!r.large) {
     r.size = array->bytes[0] >> 1;
-    r.data = const_cast<unsigned char*>(array->bytes) + AlignOf(s);
+    // No inline room (alignment or element above 31 bytes): no inline data either.
+    r.data = SmallRawCapacity(s) == 0 ? nullptr : const_cast<unsigned char*>(array->bytes) + AlignOf(s);
     r.capacity = SmallCapacity(s);
     if (r.size > r.capacity) return "malformed array record: inline size above the inline capacity";
     return {};
@@ -125,13 +126,13 @@ void* ChangeCapacity(OzmiAbiArray* array, OzmiArraySchema schema, OzmiArrayEleme
   State& st = GetState();
   Record r;
   bool libraryOpensHoles;
+  std::string problem;
   {
     std::lock_guard lock(st.mu);
-    if (std::string p = CheckRecordLocked(st, array, schema, r); !p.empty()) {
-      return NewError(lineage::kInvalidArgument, p);
-    }
+    problem = CheckRecordLocked(st, array, schema, r);
     libraryOpensHoles = st.holeOpener == HoleOpener::kLibrary;
   }
+  if (!problem.empty()) return NewError(lineage::kInvalidArgument, problem);
   if (newCapacity < r.size) {
     return NewError(lineage::kOutOfBounds, "new capacity " + std::to_string(newCapacity) + " below the size " +
                                                std::to_string(r.size));

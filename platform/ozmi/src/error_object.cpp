@@ -54,10 +54,9 @@ const void* const* ErrorTable() {
 ErrorObject::ErrorObject(std::string_view t, std::string_view m) : ObjectCore(ErrorTable()), types(t), message(m) {}
 
 void* NewError(std::string_view types, std::string_view message) {
-  auto* e = new ErrorObject(types, message);
+  auto* e = NewTrackedObject<ErrorObject>(types, message);
   GetState().liveErrors.fetch_add(1, std::memory_order_relaxed);
-  TrackObject(e);
-  return e;
+  return static_cast<ObjectCore*>(e);
 }
 
 const ErrorObject* FindErrorLocked(const void* pointer) {

@@ -91,13 +91,12 @@ AbiResult LoggerGetChild(void* self, const char* suffix, size_t suffixSize) {
   WaitForGetChildHold();
   std::string name = LoggerOf(self)->name;
   name.append(1, '.').append(TextOf(suffix, suffixSize));
-  auto* child = new LoggerObject(LoggerTable(), std::move(name), false);
+  auto* child = NewTrackedObject<LoggerObject>(LoggerTable(), std::move(name), false);
   State& st = GetState();
   st.liveChildLoggers.fetch_add(1, std::memory_order_relaxed);
   {
     std::lock_guard lock(st.mu);
     ++st.childLoggersCreated;
-    st.objects.insert(child);
   }
   return {reinterpret_cast<uintptr_t>(static_cast<ObjectCore*>(child)), nullptr};
 }
@@ -152,20 +151,12 @@ const void* const* ConfiguratorTable() {
 }  // namespace
 
 ObjectCore* RootLoggerObject() {
-  static ObjectCore* const root = [] {
-    auto* logger = new LoggerObject(LoggerTable(), "root", true);
-    TrackObject(logger);
-    return logger;
-  }();
+  static ObjectCore* const root = NewTrackedObject<LoggerObject>(LoggerTable(), "root", true);
   return root;
 }
 
 ObjectCore* ConfiguratorObject() {
-  static ObjectCore* const configurator = [] {
-    auto* object = new ObjectCore(ConfiguratorTable());
-    TrackObject(object);
-    return object;
-  }();
+  static ObjectCore* const configurator = NewTrackedObject<ObjectCore>(ConfiguratorTable());
   return configurator;
 }
 

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <string_view>
+#include <utility>
 
 #include "ozmi/abi/abi_call.h"
 #include "ozmi/abi/interface_ids.h"
@@ -25,6 +26,14 @@ inline ObjectCore* CoreOf(void* self) { return static_cast<ObjectCore*>(self); }
 // Puts an object into / takes it out of the set of live objects.
 void TrackObject(const ObjectCore* object);
 void UntrackObject(const ObjectCore* object);
+
+// A new object of the stand-in, put into the set of live objects.
+template <class T, class... Args>
+T* NewTrackedObject(Args&&... args) {
+  auto* object = new T(std::forward<Args>(args)...);
+  TrackObject(object);
+  return object;
+}
 
 // Slot 0 of every table.
 void ObjectAddRef(void* self);

@@ -63,11 +63,7 @@ const void* const* ProcessTable() {
 }
 
 ObjectCore* ProcessObjectCore() {
-  static ObjectCore* const process = [] {
-    auto* object = new ObjectCore(ProcessTable());
-    TrackObject(object);
-    return object;
-  }();
+  static ObjectCore* const process = NewTrackedObject<ObjectCore>(ProcessTable());
   return process;
 }
 

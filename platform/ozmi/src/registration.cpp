@@ -7,6 +7,7 @@
 
 #include "ozmi/abi/library.h"
 #include "stub_state.h"
+#include "typelib/verify.h"
 
 namespace ozmi_stand_in {
 namespace {
@@ -109,6 +110,13 @@ void SetRegistrationVerifier(RegistrationVerifier verifier) {
 }
 
 }  // namespace ozmi_stub
+
+ozmi_stub::RegistrationVerifier ozmi_stand_in::DefaultRegistrationVerifier() {
+  return [](const unsigned char* bytes, size_t size) {
+    typelib::Verdict verdict = typelib::Verify(bytes, size);
+    return std::pair<bool, std::string>(verdict.ok, verdict.ok ? "valid" : std::move(verdict.reason));
+  };
+}
 
 extern "C" void* OzmiRegisterDso(const DsoRegistration* registration) {
   using namespace ozmi_stand_in;

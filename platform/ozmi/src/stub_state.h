@@ -37,6 +37,10 @@ struct Block {
   uint32_t z;
 };
 
+// The type-library verifier of the build tools: the verdict every registration gets
+// unless a test sets another verifier.
+RegistrationVerifier DefaultRegistrationVerifier();
+
 struct State {
   std::mutex mu;
   std::condition_variable barrierCv;
@@ -66,7 +70,7 @@ struct State {
   uint64_t childLoggersCreated = 0;
 
   std::vector<Registration> registrations;
-  RegistrationVerifier verifier;
+  RegistrationVerifier verifier = DefaultRegistrationVerifier();
 };
 
 State& GetState();

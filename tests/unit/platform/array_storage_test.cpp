@@ -26,7 +26,7 @@ OzmiAbiArray CharRecord(std::string_view text) {
   return a;
 }
 
-// The characters [0, n) of a record's data, holes shown as '?' when the test marked them so.
+// The characters [0, n) of a record's data.
 std::string Chars(const OzmiAbiArray& a, size_t n) {
   return std::string(static_cast<const char*>(OzmiArrayGetData(&a, kCharSchema)), n);
 }
@@ -140,7 +140,9 @@ TEST_F(ArrayStorageTest, ClassElementsMoveThroughTheElementFunction) {
   ASSERT_EQ(TakeError(OzmiArrayChangeCapacity(&a, schema, &TrackedFn, user, 4, &front, 0)), TakeError(nullptr));
   EXPECT_EQ(front.done, 1);
   EXPECT_EQ(log.moves, 1);
-  EXPECT_EQ(Values(a, 3)[2], 7u);
+  const auto* tail = static_cast<const Tracked*>(OzmiArrayGetData(&a, schema)) + 2;
+  EXPECT_EQ(tail->self, tail);
+  EXPECT_EQ(tail->value, 7u);
   Construct(a, 0, 5);
   Construct(a, 1, 6);
   SetLargeSize(a, 3);
@@ -174,10 +176,10 @@ TEST_F(ArrayStorageTest, LargeStorageHasTheElementAlignmentAndATerminator) {
     SCOPED_TRACE(word);
     const OzmiArraySchema schema = ozmi::abi::SchemaFromWord(word);
     OzmiAbiArray a{};
-    ASSERT_EQ(TakeError(OzmiArrayChangeCapacity(&a, schema, nullptr, 0, 5, nullptr, 0)), TakeError(nullptr));
+    ASSERT_EQ(TakeError(OzmiArrayChangeCapacity(&a, schema, nullptr, 0, 40, nullptr, 0)), TakeError(nullptr));
     ASSERT_EQ(OzmiArrayGetStorage(&a, schema), OZMI_ARRAY_LARGE);
     EXPECT_EQ(OzmiArrayGetSize(&a, schema), 0u);
-    EXPECT_EQ(OzmiArrayGetLargeCapacity(&a), 5u);
+    EXPECT_EQ(OzmiArrayGetLargeCapacity(&a), 40u);
     const auto address = reinterpret_cast<uintptr_t>(OzmiArrayGetData(&a, schema));
     EXPECT_EQ(address % (uintptr_t{1} << schema.alignLog2), 0u);
     if (schema.z != 0) {
