@@ -7,6 +7,7 @@
 #include <string>
 
 #include "ozmi/abi/abi_call.h"
+#include "standard_table.h"
 
 struct FakeServiceObject {
   const void* const* vtable;
@@ -31,17 +32,11 @@ inline ozmi::abi::AbiResult Query(void*, const char*, size_t, uint32_t, int32_t)
   return {0, nullptr};
 }
 
-inline constexpr ozmi::abi::slot::AddRef* kAddRef = &AddRef;
-inline constexpr ozmi::abi::slot::Release* kRelease = &Release;
-inline constexpr ozmi::abi::slot::TryQueryInterface* kQuery = &Query;
-inline const void* const kTable[] = {reinterpret_cast<const void*>(kAddRef),
-                                     reinterpret_cast<const void*>(kRelease),
-                                     reinterpret_cast<const void*>(kQuery)};
-
 }  // namespace fake_detail
 
 inline FakeServiceObject::FakeServiceObject(std::string name)
-    : vtable(fake_detail::kTable), label(std::move(name)) {}
+    : vtable(kStandardTable<&fake_detail::AddRef, &fake_detail::Release, &fake_detail::Query>),
+      label(std::move(name)) {}
 
 // The label of the fake behind an interface pointer; "null" for none.
 inline std::string LabelOf(const void* face) {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "ozmi/abi/abi_call.h"
+#include "standard_table.h"
 
 struct Probe {
   const void* const* vtable;
@@ -43,13 +44,7 @@ inline ozmi::abi::AbiResult Query(void* self, const char* name, size_t size, uin
   return {p->answer, p->answerError};
 }
 
-inline constexpr ozmi::abi::slot::AddRef* kAddRef = &AddRef;
-inline constexpr ozmi::abi::slot::Release* kRelease = &Release;
-inline constexpr ozmi::abi::slot::TryQueryInterface* kQuery = &Query;
-inline const void* const kTable[] = {reinterpret_cast<const void*>(kAddRef),
-                                     reinterpret_cast<const void*>(kRelease),
-                                     reinterpret_cast<const void*>(kQuery)};
-
 }  // namespace probe_detail
 
-inline Probe::Probe() : vtable(probe_detail::kTable) {}
+inline Probe::Probe()
+    : vtable(kStandardTable<&probe_detail::AddRef, &probe_detail::Release, &probe_detail::Query>) {}
