@@ -42,7 +42,11 @@ napi_status ThreadsafeFunction::call(void* data) const {
   if (state_ == nullptr) return napi_invalid_arg;
   std::lock_guard<std::mutex> lock(state_->mutex);
   if (state_->tsfn == nullptr) return napi_closing;
-  return napi_call_threadsafe_function(state_->tsfn, data, napi_tsfn_nonblocking);
+  const napi_status status = napi_call_threadsafe_function(state_->tsfn, data, napi_tsfn_nonblocking);
+  // Refused because the environment is going: the runtime has taken this thread reference
+  // back with the call, so it is neither used nor released again.
+  if (status == napi_closing) state_->tsfn = nullptr;
+  return status;
 }
 
 napi_status ThreadsafeFunction::release() {

@@ -28,7 +28,9 @@ class ThreadsafeFunction {
 
   bool empty() const { return state_ == nullptr; }
 
-  // Any thread; queues without blocking. napi_invalid_arg on an empty handle.
+  // Any thread; queues without blocking. napi_invalid_arg on an empty handle. A call the
+  // runtime refuses with napi_closing has given the reference back: later calls answer
+  // napi_closing and the release does nothing.
   napi_status call(void* data) const;
 
   // Any thread; gives the reference back (queued calls are still delivered) and leaves the
