@@ -98,37 +98,27 @@ class BaseArray : ArrayTe<void> {
 
   BaseArray() { InitEmpty(Schema()); }
   BaseArray(const BaseArray& other) : BaseArray() { insert(begin(), other.begin(), other.end()); }
-  BaseArray(BaseArray&& other) noexcept : BaseArray() { *this = std::move(other); }
+  BaseArray(BaseArray&& other) noexcept : BaseArray() { TakeFrom(other); }
   ~BaseArray() { OzmiArrayDestroy(&abi_, Schema(), Callback()); }
 
+  // The source is read before the old contents are released: releasing an element may
+  // free the object that holds the source.
   BaseArray& operator=(const BaseArray& other) {
-    if (this != &other) assign(other.begin(), other.end());
+    if (this == &other) return *this;
+    if constexpr (kTrivial) {
+      assign(other.begin(), other.end());
+    } else {
+      *this = BaseArray(other);
+    }
     return *this;
   }
 
   BaseArray& operator=(BaseArray&& other) noexcept {
     if (this == &other) return *this;
-    constexpr OzmiArraySchema s = Schema();
-    OzmiArrayDestroy(&abi_, s, Callback());
-    if constexpr (kTrivial) {
-      other.Storage(s);  // checks the source's storage kind
-      std::memcpy(&abi_, &other.abi_, sizeof abi_);
-    } else if (other.Storage(s) == ArrayStorage::LARGE) {
-      std::memcpy(&abi_, &other.abi_, sizeof abi_);
-    } else {
-      // Inline elements move one by one; the inline capacity never needs the library.
-      InitEmpty(s);
-      T* src = other.data();
-      const size_t n = other.size();
-      T* dst = data();
-      for (size_t i = 0; i < n; ++i) {
-        new (dst + i) T(std::move(src[i]));
-        src[i].~T();
-      }
-      SetSize(s, n);
-    }
-    other.InitEmpty(s);
-    return *this;
+    BaseArray old;
+    old.TakeFrom(*this);
+    TakeFrom(other);
+    return *this;  // old releases the former contents here
   }
 
   size_t size() const { return Size(Schema()); }
@@ -242,6 +232,28 @@ class BaseArray : ArrayTe<void> {
     } else {
       std::destroy_n(src, count);
     }
+  }
+
+  // This array is empty: takes over the source's contents and leaves the source empty.
+  void TakeFrom(BaseArray& other) noexcept {
+    constexpr OzmiArraySchema s = Schema();
+    if constexpr (kTrivial) {
+      other.Storage(s);  // checks the source's storage kind
+      std::memcpy(&abi_, &other.abi_, sizeof abi_);
+    } else if (other.Storage(s) == ArrayStorage::LARGE) {
+      std::memcpy(&abi_, &other.abi_, sizeof abi_);
+    } else {
+      // Inline elements move one by one; the inline capacity never needs the library.
+      T* src = other.data();
+      const size_t n = other.size();
+      T* dst = data();
+      for (size_t i = 0; i < n; ++i) {
+        new (dst + i) T(std::move(src[i]));
+        src[i].~T();
+      }
+      SetSize(s, n);
+    }
+    other.InitEmpty(s);
   }
 
   // Moves [first, last) up by n, last element first.

@@ -219,6 +219,60 @@ TEST_F(ArrayTest, MovesTakeElementsOrStorageAndLeaveTheSourceEmpty) {
   EXPECT_EQ(Text(taker), text);
 }
 
+// The source is read before the old contents are released: the target holds the last
+// reference to the object that holds the source, which frees itself on that release.
+TEST_F(ArrayTest, AssignmentTakesTheSourceBeforeReleasingTheOldContents) {
+  struct Case {
+    const char* name;
+    size_t elements;  // 2 stay inline, 5 need LARGE storage
+    bool move;
+  };
+  const Case cases[] = {
+      {"move, inline source", 2, true},
+      {"move, LARGE source", 5, true},
+      {"copy, inline source", 2, false},
+      {"copy, LARGE source", 5, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Probe others[5];
+    bool freed = false;
+    auto* owner = SelfFreeing<PtrArray>::New(&freed);
+    for (size_t i = 0; i < c.elements; ++i) {
+      const BasePtr<IStandard> p = BasePtr<IStandard>::Adopt(reinterpret_cast<IStandard*>(&others[i]));
+      owner->member.insert(owner->member.cend(), &p, &p + 1);
+    }
+    PtrArray target;
+    {
+      BasePtr<IStandard> last = BasePtr<IStandard>::Adopt(reinterpret_cast<IStandard*>(&owner->probe));
+      target.insert(target.cend(), std::make_move_iterator(&last), std::make_move_iterator(&last + 1));
+    }
+    if (c.move) {
+      target = std::move(owner->member);
+    } else {
+      target = owner->member;
+    }
+    EXPECT_TRUE(freed);
+    ASSERT_EQ(target.size(), c.elements);
+    for (size_t i = 0; i < c.elements; ++i) {
+      EXPECT_EQ(static_cast<void*>(target[i].get()), &others[i]) << i;
+      EXPECT_EQ(others[i].count(), 1) << i;
+    }
+  }
+}
+
+TEST_F(ArrayTest, CopyingAnArrayOntoItselfChangesNothing) {
+  Probe p;
+  PtrArray a;
+  const BasePtr<IStandard> ptr = BasePtr<IStandard>::Adopt(reinterpret_cast<IStandard*>(&p));
+  a.insert(a.cend(), &ptr, &ptr + 1);
+  const PtrArray& alias = a;
+  a = alias;
+  ASSERT_EQ(a.size(), 1u);
+  EXPECT_EQ(static_cast<void*>(a[0].get()), &p);
+  EXPECT_EQ(p.count(), 2);
+}
+
 // An element whose copy throws at a chosen value; moves never throw.
 struct Fragile {
   static inline int alive = 0;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "ozmi/abi/abi_call.h"
@@ -16,6 +17,8 @@ struct Probe {
   uintptr_t answer = 0;
   bool answerAddsRef = false;
   void* answerError = nullptr;
+  // Runs when the count reaches 0 (a framework object frees itself there).
+  std::function<void()> onLastRelease;
   std::string lastQueryName;
   uint32_t lastQueryHash = 0;
   int32_t lastQueryFlags = -1;
@@ -33,7 +36,14 @@ struct Probe {
 namespace probe_detail {
 
 inline void AddRef(void* self) { ++static_cast<Probe*>(self)->addRefs; }
-inline void Release(void* self) { ++static_cast<Probe*>(self)->releases; }
+inline void Release(void* self) {
+  auto* p = static_cast<Probe*>(self);
+  ++p->releases;
+  if (p->count() == 0 && p->onLastRelease) {
+    const std::function<void()> last = std::move(p->onLastRelease);
+    last();  // may free p
+  }
+}
 inline ozmi::abi::AbiResult Query(void* self, const char* name, size_t size, uint32_t hash,
                                   int32_t flags) {
   auto* p = static_cast<Probe*>(self);
@@ -48,3 +58,22 @@ inline ozmi::abi::AbiResult Query(void* self, const char* name, size_t size, uin
 
 inline Probe::Probe()
     : vtable(kStandardTable<&probe_detail::AddRef, &probe_detail::Release, &probe_detail::Query>) {}
+
+// A heap object whose probe frees it on the last release, with one member of type M:
+// a member read after that release is read from freed memory.
+template <class M>
+struct SelfFreeing {
+  Probe probe;
+  M member;
+
+  // *freed becomes true when the object is gone.
+  static SelfFreeing* New(bool* freed) {
+    auto* object = new SelfFreeing;
+    *freed = false;
+    object->probe.onLastRelease = [object, freed] {
+      delete object;
+      *freed = true;
+    };
+    return object;
+  }
+};

@@ -65,24 +65,24 @@ TEST_F(PtrTest, SelfAssignmentChangesNothing) {
 }
 
 // The new object is taken before the old one is released: the source may live inside
-// the object the assignment releases.
-struct Holder {
-  Probe probe;
-  BasePtr<IStandard> inner;
-};
-
+// the object the assignment releases, which frees itself on that release.
 TEST_F(PtrTest, AssignmentTakesTheNewObjectBeforeReleasingTheOld) {
-  Probe other;
-  Holder h;
-  h.inner = BasePtr<IStandard>::Adopt(Face(other));
-  BasePtr<IStandard> outer = BasePtr<IStandard>::Adopt(Face(h.probe));
-  outer = h.inner;  // copy
-  EXPECT_EQ(outer.get(), Face(other));
-  EXPECT_EQ(other.count(), 2);
-  EXPECT_EQ(h.probe.count(), 0);
-  outer = std::move(h.inner);
-  EXPECT_EQ(other.count(), 1);
-  EXPECT_FALSE(h.inner);
+  for (bool move : {false, true}) {
+    SCOPED_TRACE(move ? "move" : "copy");
+    Probe other;
+    bool freed = false;
+    auto* holder = SelfFreeing<BasePtr<IStandard>>::New(&freed);
+    holder->member = BasePtr<IStandard>::Adopt(Face(other));
+    BasePtr<IStandard> outer = BasePtr<IStandard>::Adopt(Face(holder->probe));
+    if (move) {
+      outer = std::move(holder->member);
+    } else {
+      outer = holder->member;
+    }
+    EXPECT_TRUE(freed);
+    EXPECT_EQ(outer.get(), Face(other));
+    EXPECT_EQ(other.count(), 1);
+  }
 }
 
 TEST_F(PtrTest, ViewsCountNothingAndOwnersMadeFromViewsCountOne) {
