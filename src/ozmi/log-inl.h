@@ -7,6 +7,7 @@
 #include <ostream>
 #include <streambuf>
 
+#include "ozmi/array_view.h"
 #include "ozmi/detail/ptr-impl.h"
 #include "ozmi/iface/framework.h"
 #include "ozmi/string.h"
@@ -15,17 +16,6 @@ namespace ozmi {
 
 template <class = void>
 class LogMessage;
-
-// {first, count}: the written bytes of a message.
-template <class T>
-struct ArrayView {
-  T* first;
-  size_t count;
-  T* data() const { return first; }
-  size_t size() const { return count; }
-  T* begin() const { return first; }
-  T* end() const { return first + count; }
-};
 
 template <>
 class LogMessage<void> {
@@ -39,6 +29,7 @@ class LogMessage<void> {
       ~Buffer() override;
       Buffer(const Buffer&) = delete;
       Buffer& operator=(const Buffer&) = delete;
+      // The bytes written so far.
       ArrayView<const char> GetAv() const;
 
      protected:

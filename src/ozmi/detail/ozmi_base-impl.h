@@ -20,6 +20,7 @@
 #include <utility>
 
 #include "ozmi/abi/abi_call.h"
+#include "ozmi/array_view.h"
 #include "ozmi/detail/assert-inl.h"
 #include "ozmi/detail/exception_to_error.h"
 #include "ozmi/detail/format-impl.h"
@@ -152,25 +153,8 @@ abi::AbiError Guarded(F&& f) noexcept {
 
 }  // namespace entry_detail
 
-// {first element, count} of an array lent through a method table; no element is copied
-// and no reference taken.
-template <class T>
-class ArrayView {
- public:
-  constexpr ArrayView() = default;
-  constexpr ArrayView(T* first, size_t count) : first_(first), count_(count) {}
-
-  constexpr T* data() const { return first_; }
-  constexpr size_t size() const { return count_; }
-  constexpr bool empty() const { return count_ == 0; }
-  constexpr T* begin() const { return first_; }
-  constexpr T* end() const { return first_ + count_; }
-  constexpr T& operator[](size_t i) const { return first_[i]; }
-
- private:
-  T* first_ = nullptr;
-  size_t count_ = 0;
-};
+// An array lent through a method table: no element is copied and no reference taken.
+using ::ozmi::ArrayView;
 
 // The ABI words of a member's parameter type P (Words) and how they become P (Unwrap).
 template <class P>
@@ -487,8 +471,3 @@ BasePtr<Impl> MakeImplementation(Args&&... args) {
 }
 
 }  // namespace ozmi::detail::ozmi_base
-
-namespace ozmi {
-template <class T>
-using ArrayView = detail::ozmi_base::ArrayView<T>;
-}  // namespace ozmi

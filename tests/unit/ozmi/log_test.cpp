@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "ozmi/detail/encoding-inl.h"
+#include "ozmi/detail/ozmi_base-impl.h"  // with the log header: one ArrayView for both
 #include "ozmi/log-inl.h"
 #include "stub_fixture.h"
 
@@ -87,7 +88,7 @@ TEST_F(LogTest, LongMessagesGrowTheBufferAndKeepEveryByte) {
   }
   ozmi::LogMessage<void>::Stream stream;
   stream << std::string(65, 'z');
-  const auto av = stream.buffer().GetAv();
+  const ozmi::ArrayView<const char> av = stream.buffer().GetAv();
   EXPECT_EQ(std::string(av.data(), av.size()), std::string(65, 'z'));
 }
 
