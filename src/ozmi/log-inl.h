@@ -58,10 +58,10 @@ class LogMessage<void> {
  private:
   void WriteLog() noexcept;
 
-  View<ILogger> logger_;
-  LogLevel level_;
-  View<IError> associatedError_;
-  std::optional<Stream> stream_;
+  View<ILogger> logger;
+  LogLevel level;
+  View<IError> associatedError;
+  std::optional<Stream> stream;
 };
 
 template <class = void>

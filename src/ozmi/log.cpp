@@ -36,14 +36,15 @@ LogMessage<void>::Stream::Buffer::int_type LogMessage<void>::Stream::Buffer::ove
   OZMI_ASSERT(kLogSource, old_base < this->pptr());
   const int64_t old_size = pptr() - pbase();
   OZMI_ASSERT(kLogSource, old_size > 0);
-  const std::optional<int64_t> new_size = detail::SafeMul<int64_t>(old_size, 2);
-  if (!new_size) return traits_type::eof();
-  OZMI_ASSERT(kLogSource, *new_size > 0);
+  const std::optional<int64_t> doubled = detail::SafeMul<int64_t>(old_size, 2);
+  if (!doubled) return traits_type::eof();
+  const int64_t new_size = *doubled;
+  OZMI_ASSERT(kLogSource, new_size > 0);
   const bool wasInline = old_base == inline_;
-  char* fresh = static_cast<char*>(std::realloc(wasInline ? nullptr : old_base, static_cast<size_t>(*new_size)));
+  char* fresh = static_cast<char*>(std::realloc(wasInline ? nullptr : old_base, static_cast<size_t>(new_size)));
   if (fresh == nullptr) return traits_type::eof();
   if (wasInline) std::memcpy(fresh, inline_, static_cast<size_t>(old_size));
-  setp(fresh, fresh + *new_size);
+  setp(fresh, fresh + new_size);
   for (int64_t nr_to_bump = old_size; nr_to_bump > 0;) {
     const int bump_chunk = static_cast<int>(std::min<int64_t>(nr_to_bump, INT_MAX));
     OZMI_ASSERT(kLogSource, bump_chunk <= nr_to_bump);
@@ -54,31 +55,31 @@ LogMessage<void>::Stream::Buffer::int_type LogMessage<void>::Stream::Buffer::ove
   return traits_type::to_int_type(traits_type::to_char_type(c));
 }
 
-LogMessage<void>::LogMessage(View<ILogger> logger, LogLevel level) : logger_(logger), level_(level) {
-  OZMI_ASSERT(kLogSource, this->logger_);
+LogMessage<void>::LogMessage(View<ILogger> logger, LogLevel level) : logger(logger), level(level) {
+  OZMI_ASSERT(kLogSource, this->logger);
 }
 
 LogMessage<void>::~LogMessage() {
-  if (stream_) {
+  if (stream) {
     WriteLog();
-    OZMI_ASSERT(kLogSource, !this->stream_);
+    OZMI_ASSERT(kLogSource, !this->stream);
   }
-  if (level_ == LogLevel::FATAL) std::abort();
+  if (level == LogLevel::FATAL) std::abort();
 }
 
-bool LogMessage<void>::IsEnabled() const { return logger_->isEnabled(level_); }
+bool LogMessage<void>::IsEnabled() const { return logger->isEnabled(level); }
 
 std::ostream& LogMessage<void>::GetStream(View<IError> associatedError) {
-  OZMI_ASSERT(kLogSource, !this->stream_);
-  stream_.emplace();
-  associatedError_ = associatedError;
-  return *stream_;
+  OZMI_ASSERT(kLogSource, !this->stream);
+  stream.emplace();
+  this->associatedError = associatedError;
+  return *stream;
 }
 
 void LogMessage<void>::WriteLog() noexcept {
-  OZMI_ASSERT(kLogSource, this->stream_);
+  OZMI_ASSERT(kLogSource, this->stream);
   try {
-    const ArrayView<const char> text = stream_->buffer().GetAv();
+    const ArrayView<const char> text = stream->buffer().GetAv();
     bool valid = true;
     detail::ReplaceInvalidUtf8(
         text.begin(), text.end(),
@@ -88,7 +89,7 @@ void LogMessage<void>::WriteLog() noexcept {
         },
         kReplacement);
     if (valid) {
-      logger_->log(level_, StringView(text.data(), text.size()), associatedError_);
+      logger->log(level, StringView(text.data(), text.size()), associatedError);
     } else {
       String repaired;
       detail::ReplaceInvalidUtf8(
@@ -98,12 +99,12 @@ void LogMessage<void>::WriteLog() noexcept {
             return false;
           },
           kReplacement);
-      logger_->log(level_, repaired, associatedError_);
+      logger->log(level, repaired, associatedError);
     }
   } catch (...) {
     // The message is lost.
   }
-  stream_.reset();
+  stream.reset();
 }
 
 View<ILogger> CxxLogger<void>::GetLogger() const {
@@ -113,6 +114,7 @@ View<ILogger> CxxLogger<void>::GetLogger() const {
     BasePtr<ILogger> new_logger = processLogger->getChild(StringView(tag_));
     processLogger.Reset();
     OZMI_ASSERT(kLogSource, new_logger);
+    OZMI_ASSERT(kLogSource, !logger);
     ILogger* expected = nullptr;
     if (logger_.compare_exchange_strong(expected, new_logger.get(), std::memory_order_release,
                                         std::memory_order_acquire)) {

@@ -192,31 +192,32 @@ class BaseArray : ArrayTe<void> {
   }
 
  protected:
-  // Opens holeSize slots at index, lets fill construct into them and closes what it
-  // did not use. fill(T* hole) returns the number of elements it constructed.
+  // Opens initial_hole_size slots at index, lets fill construct into them and closes
+  // what it did not use. fill(T* hole) returns the number of elements it constructed.
   template <class Fill>
-  void OpenHole(size_t index, size_t holeSize, Fill&& fill) {
+  void OpenHole(size_t index, size_t initial_hole_size, Fill&& fill) {
     constexpr OzmiArraySchema s = Schema();
     const size_t oldSize = size();
-    const size_t desired = SafeAdd<size_t>(oldSize, holeSize);
-    ArrayHoleRequest request{index, holeSize, 0};
-    if (capacity() < desired) ChangeCapacity(s, Callback(), desired, 0, &request);
-    OZMI_ASSERT(kArraySource, this->capacity() >= desired);
+    const size_t desired_size = SafeAdd<size_t>(oldSize, initial_hole_size);
+    ArrayHoleRequest request{index, initial_hole_size, 0};
+    if (capacity() < desired_size) ChangeCapacity(s, Callback(), desired_size, 0, &request);
+    OZMI_ASSERT(kArraySource, this->capacity() >= desired_size);
     T* pos = data() + index;
     T* oldEnd = data() + oldSize + Policy::kZ;
-    if (!request.done) MoveUp(pos, oldEnd, holeSize);
-    T* holeEnd = pos + holeSize;
-    T* newEnd = oldEnd + holeSize;
-    size_t final;
+    if (!request.done) MoveUp(pos, oldEnd, initial_hole_size);
+    T* holeEnd = pos + initial_hole_size;
+    T* newEnd = oldEnd + initial_hole_size;
+    size_t final_hole_size;
     try {
-      final = fill(pos);
+      final_hole_size = fill(pos);
     } catch (...) {
-      MoveDown(holeEnd, newEnd, holeSize);
+      MoveDown(holeEnd, newEnd, initial_hole_size);
       throw;
     }
-    OZMI_ASSERT(kArraySource, final <= holeSize);
-    if (final != holeSize) MoveDown(holeEnd, newEnd, holeSize - final);
-    SetSize(s, desired - (holeSize - final));
+    OZMI_ASSERT(kArraySource, final_hole_size <= initial_hole_size);
+    const size_t unused = initial_hole_size - final_hole_size;
+    if (unused != 0) MoveDown(holeEnd, newEnd, unused);
+    SetSize(s, desired_size - unused);
   }
 
  private:

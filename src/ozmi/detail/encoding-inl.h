@@ -3,27 +3,25 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <iterator>
 
 #include "ozmi/detail/assert-inl.h"
 #include "ozmi/string.h"
 
 namespace ozmi::detail {
 
-// Scans [first, last) and hands output(piece, isReplacement) each valid byte as a one-byte
+// Scans [begin, end) and hands output(piece, isReplacement) each valid byte as a one-byte
 // view and `replacement` for each invalid unit: a stray or impossible byte, an overlong
 // form, a surrogate, a value above U+10FFFF, or a sequence cut short. A sequence cut short
 // by a byte that is not a continuation is one replacement and that byte starts the next
 // unit; one cut short by the end of the text is one replacement for what remains. output
 // returns true to stop the scan.
 template <class It, class Output>
-void ReplaceInvalidUtf8(It first, It last, Output&& output, StringView replacement) {
-  const auto diff = std::distance(first, last);
-  OZMI_ASSERT("ozmi/detail/encoding-inl", diff >= 0);
-  const size_t size = static_cast<size_t>(diff);
-  auto at = [&](size_t i) { return static_cast<unsigned char>(first[static_cast<std::ptrdiff_t>(i)]); };
+void ReplaceInvalidUtf8(It begin, It end, Output&& output, StringView replacement) {
+  OZMI_ASSERT("ozmi/detail/encoding-inl", end >= begin);
+  const size_t size = static_cast<size_t>(end - begin);
+  auto at = [&](size_t i) { return static_cast<unsigned char>(begin[static_cast<std::ptrdiff_t>(i)]); };
   auto one = [&](size_t i) {
-    return StringView(reinterpret_cast<const char*>(&*(first + static_cast<std::ptrdiff_t>(i))), 1);
+    return StringView(reinterpret_cast<const char*>(&*(begin + static_cast<std::ptrdiff_t>(i))), 1);
   };
   size_t pos = 0;
   while (pos < size) {

@@ -13,16 +13,16 @@ constexpr const char kThrowSource[] = "ozmi/detail/error_throw-impl";
 
 // Fallback: the error came from a failed search; a second failure is MalformedErrorError.
 template <bool Fallback>
-[[noreturn]] void ThrowErrorAsExceptionT(IError* raw) {
-  OZMI_ASSERT(kThrowSource, raw != nullptr);
-  BasePtr<IError> error = BasePtr<IError>::Adopt(raw);
+[[noreturn]] void ThrowErrorAsExceptionT(IError* error) {
+  OZMI_ASSERT(kThrowSource, error);
+  BasePtr<IError> held = BasePtr<IError>::Adopt(error);
   const auto index = ErrorIndexRows();
   const auto descriptions = ErrorDescriptionRows();
   OZMI_ASSERT(kThrowSource, index.size() == descriptions.size());
   const ErrorSearchResult result =
-      OzmiErrorSearch(error.get(), descriptions.size(), index.data(), descriptions.data());
+      OzmiErrorSearch(held.get(), descriptions.size(), index.data(), descriptions.data());
   if (result.error != nullptr) {
-    error.Reset();
+    held.Reset();
     if constexpr (Fallback) {
       BasePtr<IError>::Adopt(static_cast<IError*>(result.error)).Reset();
       throw errors::MalformedErrorError<void>("[recursive]");
@@ -32,12 +32,12 @@ template <bool Fallback>
   }
   const auto handlers = ErrorHandlerRows();
   if (result.index_offset > handlers.size()) {
-    error.Reset();
+    held.Reset();
     ThrowAbiBreakError(Format("error search answered row %zu of %zu", result.index_offset,
                               handlers.size()));
   }
-  if (result.index_offset > 0) CallErrorHandler(handlers[result.index_offset - 1], std::move(error));
-  throw errors::BaseError<void>(std::move(error));
+  if (result.index_offset > 0) CallErrorHandler(handlers[result.index_offset - 1], std::move(held));
+  throw errors::BaseError<void>(std::move(held));
 }
 
 }  // namespace

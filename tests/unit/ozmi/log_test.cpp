@@ -78,6 +78,22 @@ TEST_F(LogTest, ADisabledLevelWritesNothing) {
   EXPECT_EQ(Messages(), std::vector<std::string>{"loud"});
 }
 
+TEST_F(LogTest, TheAssociatedErrorGoesWithItsMessageOnly) {
+  void* error = ozmi_stub::MakeErrorObject("com.tarsil.ozmi.IoError", "disk");
+  {
+    ozmi::LogMessage<void> message = logger().Log(LogLevel::WARNING);
+    message.GetStream(ozmi::View<ozmi::IError>::Adopt(static_cast<ozmi::IError*>(error))) << "with";
+  }
+  LogText(logger(), LogLevel::WARNING, "without");
+  const auto records = ozmi_stub::LogRecords();
+  ASSERT_EQ(records.size(), 2u);
+  EXPECT_EQ(records[0].message, "with");
+  EXPECT_TRUE(records[0].hasAssociatedError);
+  EXPECT_EQ(records[1].message, "without");
+  EXPECT_FALSE(records[1].hasAssociatedError);
+  ozmi::BasePtr<ozmi::IError>::Adopt(static_cast<ozmi::IError*>(error));
+}
+
 TEST_F(LogTest, LongMessagesGrowTheBufferAndKeepEveryByte) {
   std::string text;
   for (int i = 0; i < 1000; ++i) text += static_cast<char>('a' + i % 26);
