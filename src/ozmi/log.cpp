@@ -80,18 +80,22 @@ void LogMessage<void>::WriteLog() noexcept {
   OZMI_ASSERT(kLogSource, this->stream);
   try {
     const ArrayView<const char> text = stream->buffer().GetAv();
+    // One pass tells whether the text is valid and how long its repaired form is.
     bool valid = true;
+    size_t repairedSize = 0;
     detail::ReplaceInvalidUtf8(
         text.begin(), text.end(),
-        [&](StringView, bool replaced) {
+        [&](StringView piece, bool replaced) {
           if (replaced) valid = false;
-          return replaced;
+          repairedSize += piece.size();
+          return false;
         },
         kReplacement);
     if (valid) {
       logger->log(level, StringView(text.data(), text.size()), associatedError);
     } else {
       String repaired;
+      repaired.reserve(repairedSize);  // the only growth
       detail::ReplaceInvalidUtf8(
           text.begin(), text.end(),
           [&](StringView piece, bool) {

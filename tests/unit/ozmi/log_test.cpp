@@ -71,6 +71,21 @@ TEST_F(LogTest, InvalidUtf8IsRepairedAndValidTextKept) {
   EXPECT_EQ(records[0].level, LogLevel::INFO);
 }
 
+TEST_F(LogTest, ARepairedMessageIsSizedOnceAndGrowsOnce) {
+  logger().GetLogger();
+  ozmi_stub::Reset();
+  std::string text(160000, 'a');
+  text[80000] = '\xFF';
+  LogText(logger(), LogLevel::INFO, text);
+  const std::string repaired = text.substr(0, 80000) + "\xEF\xBF\xBD" + text.substr(80001);
+  EXPECT_EQ(Messages(), std::vector<std::string>{repaired});
+  const auto calls = ozmi_stub::CapacityChangeCalls();
+  ASSERT_EQ(calls.size(), 1u);
+  EXPECT_EQ(calls[0].schemaWord, 0x380001u);
+  EXPECT_EQ(calls[0].newCapacity, 160002u);
+  EXPECT_FALSE(calls[0].hasRequest);
+}
+
 TEST_F(LogTest, ADisabledLevelWritesNothing) {
   ozmi_stub::SetMinimumLogLevel(LogLevel::WARNING);
   LogText(logger(), LogLevel::INFO, "quiet");
