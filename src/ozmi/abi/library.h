@@ -20,14 +20,16 @@ struct DsoRegistration {
 };
 static_assert(sizeof(DsoRegistration) == 80 && offsetof(DsoRegistration, reserved) == 32);
 
-// 16 bytes: types string (zero-terminated), its length, the own-name length, 4 zero bytes.
-struct ErrorDescription {
+// 16 bytes, 4-aligned like every row of the registry: types string (zero-terminated), its
+// length, the own-name length, 4 zero bytes.
+struct [[gnu::packed, gnu::aligned(4)]] ErrorDescription {
   const char* types;
   uint16_t typesSize;
   uint16_t nameSize;
   uint32_t zero;
 };
-static_assert(sizeof(ErrorDescription) == 16 && offsetof(ErrorDescription, nameSize) == 10);
+static_assert(sizeof(ErrorDescription) == 16 && alignof(ErrorDescription) == 4);
+static_assert(offsetof(ErrorDescription, typesSize) == 8 && offsetof(ErrorDescription, nameSize) == 10);
 
 // 16 bytes: 0 = no row, k = row k - 1; then an owned IError when the search itself failed.
 struct ErrorSearchResult {

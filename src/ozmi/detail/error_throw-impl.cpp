@@ -36,7 +36,7 @@ template <bool Fallback>
     ThrowAbiBreakError(Format("error search answered row %zu of %zu", result.index_offset,
                               handlers.size()));
   }
-  if (result.index_offset > 0) CallErrorHandler(handlers[result.index_offset - 1], std::move(held));
+  if (result.index_offset > 0) CallErrorHandler(handlers[result.index_offset - 1].handler, std::move(held));
   throw errors::BaseError<void>(std::move(held));
 }
 

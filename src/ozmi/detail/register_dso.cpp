@@ -24,6 +24,12 @@ TypeLibraryBounds gTypeLibraryBounds;  // filled by the registration
 OZMI_LINKER_SECTION(".ozmi_GetTypeBlobs") const TypeLibraryBounds* gTypeBlobCells[1] = {
     &gTypeLibraryBounds};
 
+// The component and test sections: the library registers no components and no tests, so
+// they stay empty.
+asm(".pushsection .ozmi_GetCompIndex,\"a\",@progbits\n.popsection\n"
+    ".pushsection .ozmi_GetCompReg,\"aw\",@progbits\n.popsection\n"
+    ".pushsection .ozmi_GetTestList,\"aw\",@progbits\n.popsection\n");
+
 // 80 bytes of zero-initialised storage that stays valid while the library is loaded.
 DsoRegistration gRegistration;
 // Bit 0: the registration has run. Plain byte: nothing else runs during loading.

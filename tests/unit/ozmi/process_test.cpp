@@ -5,6 +5,7 @@
 #include <thread>
 #include <vector>
 
+#include "ozmi/detail/register_dso.h"
 #include "ozmi/process.h"
 #include "stub_fixture.h"
 
@@ -40,6 +41,13 @@ TEST_F(ProcessTest, AMissingProcessObjectIsNotCachedAndAFoundOneIs) {
   ozmi_stub::MakeGetProcessObjectReturnNull(1);
   EXPECT_EQ(ozmi::GetProcess().get(), ozmi_stub::ProcessObject());
   EXPECT_EQ(ozmi_stub::GetProcessObjectCalls(), 2u);
+}
+
+// This program carries the runtime, so its own loading registered it once.
+TEST_F(ProcessTest, RunningTheRegistrationAgainMakesNoCall) {
+  ASSERT_EQ(ozmi_stub::Registrations().size(), 1u);
+  ozmi::detail::RegisterDsoOnce();
+  EXPECT_EQ(ozmi_stub::Registrations().size(), 1u);
 }
 
 }  // namespace

@@ -35,13 +35,6 @@ TEST(Registration, LoadingTheProductRegistersItsTypeLibraryOnce) {
   EXPECT_GT(r.typeLibraries[0].bytes.size(), 1000u);
   EXPECT_TRUE(r.verdict.checked);
   EXPECT_TRUE(r.verdict.ok) << r.verdict.message;
-
-  // Running the registration again within this load makes no further call.
-  using Fn = void();
-  auto* again = reinterpret_cast<Fn*>(dlsym(product, "_ZN4ozmi6detail15RegisterDsoOnceEv"));
-  ASSERT_NE(again, nullptr);
-  again();
-  EXPECT_EQ(ozmi_stub::Registrations().size(), 1u);
 }
 
 }  // namespace
