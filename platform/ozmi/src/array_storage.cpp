@@ -5,7 +5,6 @@
 #include <new>
 
 #include "error_object.h"
-#include "ozmi/abi/library.h"
 #include "stub_state.h"
 
 namespace ozmi_stand_in {

@@ -25,7 +25,7 @@ void ErrorRelease(void* self) {
 AbiResult ErrorQuery(void* self, const char* name, size_t nameSize, uint32_t hash, int32_t flags) {
   ObjectCore* core = CoreOf(self);
   return AnswerQuery(core, name, nameSize, hash, flags,
-                     {{ozmi::abi::kIError, core}, {ozmi::abi::kIStandard, core}});
+                     {{kError, core}, {kStandard, core}});
 }
 
 AbiError ErrorGetTypes(void* self, OzmiAbiArray* result) {

@@ -42,7 +42,7 @@ void LoggerRelease(void* self) {
 AbiResult LoggerQuery(void* self, const char* name, size_t nameSize, uint32_t hash, int32_t flags) {
   ObjectCore* core = CoreOf(self);
   return AnswerQuery(core, name, nameSize, hash, flags,
-                     {{ozmi::abi::kILogger, core}, {ozmi::abi::kIStandard, core}});
+                     {{kLogger, core}, {kStandard, core}});
 }
 
 AbiError LoggerLog(void* self, LogLevel level, const char* message, size_t messageSize, void* associatedError) {
@@ -115,7 +115,7 @@ void ConfiguratorRelease(void* self) { DropReference(CoreOf(self), true); }
 AbiResult ConfiguratorQuery(void* self, const char* name, size_t nameSize, uint32_t hash, int32_t flags) {
   ObjectCore* core = CoreOf(self);
   return AnswerQuery(core, name, nameSize, hash, flags,
-                     {{ozmi::abi::kIDefaultLoggerConfigurator, core}, {ozmi::abi::kIStandard, core}});
+                     {{kLoggerConfigurator, core}, {kStandard, core}});
 }
 
 AbiError ConfiguratorSetDisabled(void*) {

@@ -10,7 +10,7 @@
 #include <utility>
 
 #include "ozmi/abi/abi_call.h"
-#include "ozmi/abi/interface_ids.h"
+#include "interface_names.h"
 
 namespace ozmi_stand_in {
 
@@ -49,7 +49,7 @@ const void* Entry(Fn* fn) {
 
 // An interface an object answers and the object answering it.
 struct QueryEntry {
-  ozmi::abi::InterfaceId id;
+  InterfaceName id;
   ObjectCore* target;
 };
 

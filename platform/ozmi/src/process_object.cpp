@@ -6,7 +6,6 @@
 #include "component_registry.h"
 #include "error_object.h"
 #include "logger.h"
-#include "ozmi/abi/library.h"
 #include "stub_state.h"
 
 namespace ozmi_stand_in {
@@ -21,10 +20,10 @@ AbiResult ProcessQuery(void* self, const char* name, size_t nameSize, uint32_t h
   if (void* failure = TakeInjectedFailure(Op::kProcessQuery)) return {0, failure};
   ObjectCore* core = CoreOf(self);
   return AnswerQuery(core, name, nameSize, hash, flags,
-                     {{ozmi::abi::kIProcess, core},
-                      {ozmi::abi::kIStandard, core},
-                      {ozmi::abi::kILogger, RootLoggerObject()},
-                      {ozmi::abi::kIDefaultLoggerConfigurator, ConfiguratorObject()}});
+                     {{kProcess, core},
+                      {kStandard, core},
+                      {kLogger, RootLoggerObject()},
+                      {kLoggerConfigurator, ConfiguratorObject()}});
 }
 
 // {component with a reference, null} or {0, error}; a missing path is an error only when required.
@@ -87,6 +86,6 @@ extern "C" void* OzmiGetProcessObject(uint32_t typeHash) {
       return nullptr;
     }
   }
-  if (typeHash != ozmi::abi::kIProcess.hash) return nullptr;
+  if (typeHash != ozmi_stand_in::kProcess.hash) return nullptr;
   return ozmi_stand_in::ProcessObjectCore();
 }

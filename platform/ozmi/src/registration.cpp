@@ -1,11 +1,11 @@
 // OzmiRegisterDso: keeps a copy of each registration record and of the type libraries
 // its cells bound. Runs during the registering library's static initialisation.
+#include <cstdint>
 #include <cstring>
 #include <mutex>
 #include <string>
 #include <utility>
 
-#include "ozmi/abi/library.h"
 #include "stub_state.h"
 #include "typelib/verify.h"
 
@@ -15,19 +15,33 @@ namespace {
 constexpr uint64_t kMaxCells = 1024;
 constexpr uintptr_t kMaxTypeLibraryBytes = uintptr_t{256} << 20;
 
+// The registration record: 80 bytes of 8-byte words: its size (80), the number of
+// type-library cells, the first cell, one past the last cell, then 48 zero bytes. A cell
+// (8 bytes) holds the address of a pair {first byte, one past the last byte}.
+constexpr size_t kRecordSize = 80;
+constexpr size_t kSizeWord = 0, kCountWord = 8, kFirstCellWord = 16, kEndCellWord = 24, kReservedAt = 32;
+
+uint64_t WordAt(const unsigned char* record, size_t offset) {
+  uint64_t w;
+  std::memcpy(&w, record + offset, sizeof w);
+  return w;
+}
+
 void NoteProblem(Registration& reg, std::string problem) {
   if (reg.problem.empty()) reg.problem = std::move(problem);
 }
 
-void CopyCells(const DsoRegistration& r, Registration& reg) {
-  const uint64_t count = r.cellCount;
+void CopyCells(const unsigned char* record, Registration& reg) {
+  const uint64_t count = WordAt(record, kCountWord);
+  const auto* cells = reinterpret_cast<const void* const*>(WordAt(record, kFirstCellWord));
+  const auto* end = reinterpret_cast<const void* const*>(WordAt(record, kEndCellWord));
   if (count > kMaxCells) return NoteProblem(reg, "too many cells: " + std::to_string(count));
-  if (count != 0 && r.cellsBegin == nullptr) return NoteProblem(reg, "null cells");
-  if (r.cellsEnd != r.cellsBegin + count) return NoteProblem(reg, "cell bounds do not match the count");
+  if (count != 0 && cells == nullptr) return NoteProblem(reg, "null cells");
+  if (end != cells + count) return NoteProblem(reg, "cell bounds do not match the count");
   for (uint64_t i = 0; i < count; ++i) {
-    RegisteredTypeLibrary lib{reinterpret_cast<uintptr_t>(r.cellsBegin + i),
-                              reinterpret_cast<uintptr_t>(r.cellsBegin[i]), 0, 0, {}};
-    const auto* pair = static_cast<const void* const*>(r.cellsBegin[i]);
+    RegisteredTypeLibrary lib{reinterpret_cast<uintptr_t>(cells + i), reinterpret_cast<uintptr_t>(cells[i]), 0, 0,
+                              {}};
+    const auto* pair = static_cast<const void* const*>(cells[i]);
     if (pair == nullptr) {
       NoteProblem(reg, "cell " + std::to_string(i) + " is null");
     } else {
@@ -44,21 +58,24 @@ void CopyCells(const DsoRegistration& r, Registration& reg) {
   }
 }
 
-Registration CopyRegistration(const DsoRegistration* r) {
+Registration CopyRegistration(const void* r) {
   Registration reg{reinterpret_cast<uintptr_t>(r), {}, {}, {}, {}};
   if (r == nullptr) {
     reg.problem = "null record";
     return reg;
   }
-  std::memcpy(reg.record.data(), r, sizeof *r);
-  if (r->size != sizeof *r) NoteProblem(reg, "size word " + std::to_string(r->size) + " is not 80");
-  for (unsigned char b : r->reserved) {
-    if (b != 0) {
+  static_assert(sizeof reg.record == kRecordSize);
+  const auto* record = static_cast<const unsigned char*>(r);
+  std::memcpy(reg.record.data(), record, kRecordSize);
+  const uint64_t size = WordAt(record, kSizeWord);
+  if (size != kRecordSize) NoteProblem(reg, "size word " + std::to_string(size) + " is not 80");
+  for (size_t i = kReservedAt; i < kRecordSize; ++i) {
+    if (record[i] != 0) {
       NoteProblem(reg, "reserved bytes are not zero");
       break;
     }
   }
-  CopyCells(*r, reg);
+  CopyCells(record, reg);
   return reg;
 }
 
@@ -118,7 +135,7 @@ ozmi_stub::RegistrationVerifier ozmi_stand_in::DefaultRegistrationVerifier() {
   };
 }
 
-extern "C" void* OzmiRegisterDso(const DsoRegistration* registration) {
+extern "C" void* OzmiRegisterDso(const void* registration) {
   using namespace ozmi_stand_in;
   ozmi_stub::Registration reg = CopyRegistration(registration);
   State& st = GetState();

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <iterator>
 #include <string>
 #include <string_view>
 #include <typeinfo>
 
 #include "connectivity_controller/errors.h"
-#include "ozmi/abi/interface_ids.h"
+#include "framework_names.h"
 #include "ozmi/detail/error_registry.h"
 #include "ozmi/errors.h"
 #include "stub_fixture.h"
@@ -200,25 +202,59 @@ TEST_F(ErrorTest, SearchAnswersAreCheckedAgainstTheTables) {
 }
 
 TEST_F(ErrorTest, RegistryRowsDescribeEachClass) {
+  const std::string fw = "com.tarsil.ozmi.";
+  const std::string cc = "com.tarsil.vantor.connectivity_controller.";
+  const std::string kRows[] = {
+      fw + "AbiBreakError",
+      fw + "BadImplCastError",
+      fw + "MalformedErrorError",
+      fw + "NoSuchInterfaceError",
+      fw + "OutOfMemoryError",
+      fw + "ForeignError",
+      fw + "ForeignInvalidArgumentError",
+      fw + "ForeignLogicError",
+      fw + "InvalidArgumentError",
+      fw + "OutOfBoundsError," + fw + "InvalidArgumentError",
+      fw + "ForeignOutOfBoundsError," + fw + "OutOfBoundsError," + fw + "InvalidArgumentError",
+      fw + "ForeignRuntimeError",
+      fw + "RangeError," + fw + "InvalidArgumentError",
+      cc + "ConnectivityError",
+      fw + "IoError",
+      fw + "NotSupportedError",
+      fw + "NullPointerError," + fw + "InvalidArgumentError",
+      fw + "SecurityError",
+      fw + "TimeoutError",
+      cc + "Busy," + cc + "ConnectivityError",
+      cc + "Fail," + cc + "ConnectivityError",
+      cc + "NotFound," + cc + "ConnectivityError",
+      cc + "OutOfResources," + cc + "ConnectivityError",
+      cc + "ServerDisconnected," + cc + "ConnectivityError",
+      cc + "TryAgain," + cc + "ConnectivityError",
+  };
   const auto index = ozmi::detail::ErrorIndexRows();
   const auto descriptions = ozmi::detail::ErrorDescriptionRows();
-  ASSERT_EQ(index.size(), 25u);
-  ASSERT_EQ(descriptions.size(), 25u);
-  ASSERT_EQ(ozmi::detail::ErrorHandlerRows().size(), 25u);
-  for (size_t k = 0; k < index.size(); ++k) {
-    const ErrorDescription& d = descriptions[k];
-    const std::string_view types(d.types, d.typesSize);
-    EXPECT_EQ(d.types[d.typesSize], '\0');
-    EXPECT_EQ(d.zero, 0u);
-    EXPECT_EQ(types.substr(0, d.nameSize), types.substr(0, types.find(',')));
-    EXPECT_EQ(index[k], ozmi::abi::Fnv1a32(types.substr(0, d.nameSize))) << types;
+  ASSERT_EQ(index.size(), std::size(kRows));
+  ASSERT_EQ(descriptions.size(), std::size(kRows));
+  ASSERT_EQ(ozmi::detail::ErrorHandlerRows().size(), std::size(kRows));
+  for (size_t k = 0; k < std::size(kRows); ++k) {
+    const std::string& types = kRows[k];
+    const std::string own = types.substr(0, types.find(','));
+    SCOPED_TRACE(types);
+    unsigned char row[16];
+    std::memcpy(row, &descriptions[k], sizeof row);
+    const char* text;
+    uint16_t typesSize, nameSize;
+    uint32_t zero;
+    std::memcpy(&text, row, 8);
+    std::memcpy(&typesSize, row + 8, 2);
+    std::memcpy(&nameSize, row + 10, 2);
+    std::memcpy(&zero, row + 12, 4);
+    EXPECT_EQ(std::string(text, typesSize), types);
+    EXPECT_EQ(text[typesSize], '\0');
+    EXPECT_EQ(nameSize, own.size());
+    EXPECT_EQ(zero, 0u);
+    EXPECT_EQ(index[k], framework_names::Fnv1a(own));
   }
-  // Row of Busy: the hash covers the 46 bytes of the own name only.
-  EXPECT_EQ(ozmi::abi::Fnv1a32(kBusy.substr(0, 46)), index[19]);
-  EXPECT_EQ(descriptions[19].typesSize, 106);
-  EXPECT_EQ(descriptions[19].nameSize, 46);
-  EXPECT_EQ(descriptions[13].typesSize, 59);
-  EXPECT_EQ(descriptions[13].nameSize, 59);
 }
 
 TEST_F(ErrorTest, GetErrorSharesOrGivesUpTheReference) {

@@ -1,4 +1,5 @@
 // OzmiErrorSearch: the most specific registry row for an error's lineage.
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -7,27 +8,40 @@
 namespace stub_test {
 namespace {
 
+// A description row: 16 bytes, the types string (zero-terminated), its length, the length
+// of the own name, 4 zero bytes.
+struct DescriptionRow {
+  const char* types;
+  uint16_t typesSize;
+  uint16_t nameSize;
+  uint32_t zero;
+};
+static_assert(sizeof(DescriptionRow) == 16);
+
+DescriptionRow RowOf(const std::string& types, uint16_t nameSize) {
+  return DescriptionRow{types.c_str(), static_cast<uint16_t>(types.size()), nameSize, 0};
+}
+
 // A registry of rows built from types strings, as the library's sections hold them.
 class Registry {
  public:
   explicit Registry(std::vector<std::string> types) : types_(std::move(types)) {
     for (const std::string& t : types_) {
       const std::string own = t.substr(0, t.find(','));
-      index_.push_back(ozmi::abi::Fnv1a32(own));
-      descriptions_.push_back(ErrorDescription{t.c_str(), static_cast<uint16_t>(t.size()),
-                                               static_cast<uint16_t>(own.size()), 0});
+      index_.push_back(names::Fnv1a(own));
+      descriptions_.push_back(RowOf(t, static_cast<uint16_t>(own.size())));
     }
   }
-  ErrorSearchResult Search(void* error) const {
+  ErrorSearchAnswer Search(void* error) const {
     return OzmiErrorSearch(error, descriptions_.size(), index_.data(), descriptions_.data());
   }
   std::vector<uint32_t>& index() { return index_; }
-  std::vector<ErrorDescription>& descriptions() { return descriptions_; }
+  std::vector<DescriptionRow>& descriptions() { return descriptions_; }
 
  private:
   std::vector<std::string> types_;
   std::vector<uint32_t> index_;
-  std::vector<ErrorDescription> descriptions_;
+  std::vector<DescriptionRow> descriptions_;
 };
 
 const std::vector<std::string> kRows = {
@@ -70,8 +84,8 @@ TEST_F(ErrorSearchTest, AnswersTheMostDerivedNameWithARow) {
   for (const SearchCase& c : cases) {
     SCOPED_TRACE(c.lineage);
     void* error = ozmi_stub::MakeErrorObject(c.lineage, "m");
-    const ErrorSearchResult result = registry.Search(error);
-    EXPECT_EQ(result.index_offset, c.expected);
+    const ErrorSearchAnswer result = registry.Search(error);
+    EXPECT_EQ(result.indexOffset, c.expected);
     EXPECT_EQ(TakeError(result.error), TakeError(nullptr));
     EXPECT_EQ(ozmi_stub::RefCount(error), 1u) << "the caller keeps its reference";
     Release(error);
@@ -89,22 +103,35 @@ TEST_F(ErrorSearchTest, RowsMustMatchHashLengthAndBytes) {
     size_t expected;
   };
   const RowCase cases[] = {
-      {"exact row", ozmi::abi::Fnv1a32(name), &name, 23, 2},
-      {"own-name length differs", ozmi::abi::Fnv1a32(name), &name, 22, 0},
-      {"bytes differ", ozmi::abi::Fnv1a32(name), &sameLength, 23, 0},
-      {"hash differs", ozmi::abi::Fnv1a32(sameLength), &name, 23, 0},
+      {"exact row", names::Fnv1a(name), &name, 23, 2},
+      {"own-name length differs", names::Fnv1a(name), &name, 22, 0},
+      {"bytes differ", names::Fnv1a(name), &sameLength, 23, 0},
+      {"hash differs", names::Fnv1a(sameLength), &name, 23, 0},
   };
   void* error = ozmi_stub::MakeErrorObject(name, "m");
   for (const RowCase& c : cases) {
     SCOPED_TRACE(c.what);
     Registry registry({"com.tarsil.ozmi.AbiBreakError", "placeholder"});
     registry.index()[1] = c.hash;
-    registry.descriptions()[1] = ErrorDescription{c.types->c_str(), static_cast<uint16_t>(c.types->size()),
-                                                  c.nameSize, 0};
-    const ErrorSearchResult result = registry.Search(error);
-    EXPECT_EQ(result.index_offset, c.expected);
+    registry.descriptions()[1] = RowOf(*c.types, c.nameSize);
+    const ErrorSearchAnswer result = registry.Search(error);
+    EXPECT_EQ(result.indexOffset, c.expected);
     EXPECT_EQ(result.error, nullptr);
   }
+  Release(error);
+}
+
+// The library's sections are 4-aligned: rows may start 4 bytes past an 8-byte boundary.
+TEST_F(ErrorSearchTest, RowsAreReadAtAnyFourByteAlignment) {
+  const std::string types = "com.tarsil.ozmi.RangeError,com.tarsil.ozmi.InvalidArgumentError";
+  const DescriptionRow row = RowOf(types, 26);
+  alignas(8) unsigned char descriptions[4 + sizeof row];
+  std::memcpy(descriptions + 4, &row, sizeof row);
+  alignas(8) uint32_t index[2] = {0, names::Fnv1a("com.tarsil.ozmi.RangeError")};
+  void* error = ozmi_stub::MakeErrorObject(types, "m");
+  const ErrorSearchAnswer result = OzmiErrorSearch(error, 1, index + 1, descriptions + 4);
+  EXPECT_EQ(result.indexOffset, 1u);
+  EXPECT_EQ(result.error, nullptr);
   Release(error);
 }
 
@@ -114,18 +141,18 @@ TEST_F(ErrorSearchTest, ForcedAnswersAndFailures) {
 
   ozmi_stub::ForceNextSearchAnswer(99);
   ozmi_stub::ForceNextSearchAnswer(0);
-  EXPECT_EQ(registry.Search(error).index_offset, 99u);
-  EXPECT_EQ(registry.Search(error).index_offset, 0u);
-  EXPECT_EQ(registry.Search(error).index_offset, 1u);
+  EXPECT_EQ(registry.Search(error).indexOffset, 99u);
+  EXPECT_EQ(registry.Search(error).indexOffset, 0u);
+  EXPECT_EQ(registry.Search(error).indexOffset, 1u);
 
   ozmi_stub::FailNext(ozmi_stub::Op::kErrorSearch, 1, "com.tarsil.ozmi.MalformedErrorError", "search broke");
-  ErrorSearchResult failed = registry.Search(error);
-  EXPECT_EQ(failed.index_offset, 0u);
+  ErrorSearchAnswer failed = registry.Search(error);
+  EXPECT_EQ(failed.indexOffset, 0u);
   EXPECT_EQ(TakeError(failed.error), (ErrorText{"com.tarsil.ozmi.MalformedErrorError", "search broke"}));
 
   ozmi_stub::FailNext(ozmi_stub::Op::kErrorGetTypes, 1, "com.tarsil.ozmi.IoError", "types unreadable");
   failed = registry.Search(error);
-  EXPECT_EQ(failed.index_offset, 0u);
+  EXPECT_EQ(failed.indexOffset, 0u);
   EXPECT_EQ(TakeError(failed.error), (ErrorText{"com.tarsil.ozmi.IoError", "types unreadable"}));
 
   failed = registry.Search(nullptr);

@@ -6,11 +6,11 @@
 namespace stub_test {
 namespace {
 
-using ozmi::abi::InterfaceId;
+using names::Interface;
 
 class ProcessTest : public StubTest {
  protected:
-  void* process_ = OzmiGetProcessObject(ozmi::abi::kIProcess.hash);
+  void* process_ = OzmiGetProcessObject(names::kIProcess.hash);
 };
 
 enum class Answer { kSelf, kSelfTagged, kRootLogger, kConfigurator, kNull, kWord, kError };
@@ -28,20 +28,20 @@ struct QueryCase {
 constexpr std::string_view kProcessName = "com.tarsil.ozmi.IProcess";
 
 TEST_F(ProcessTest, QueriesFollowNameHashAndFlags) {
-  const uint32_t processHash = ozmi::abi::kIProcess.hash;
+  const uint32_t processHash = names::kIProcess.hash;
   const std::string process(kProcessName);
   const QueryCase cases[] = {
       {"IProcess", process, processHash, 0, Answer::kSelf, 0, {}},
       {"flags 1 as 0", process, processHash, 1, Answer::kSelf, 0, {}},
       {"move reference", process, processHash, 2, Answer::kSelfTagged, 0, {}},
       {"flags 3 as 2", process, processHash, 3, Answer::kSelfTagged, 0, {}},
-      {"IStandard", std::string(ozmi::abi::kIStandard.name), ozmi::abi::kIStandard.hash, 0, Answer::kSelf, 0, {}},
-      {"ILogger", std::string(ozmi::abi::kILogger.name), ozmi::abi::kILogger.hash, 0, Answer::kRootLogger, 0, {}},
-      {"ILogger, move reference", std::string(ozmi::abi::kILogger.name), ozmi::abi::kILogger.hash, 2,
+      {"IStandard", std::string(names::kIStandard.name), names::kIStandard.hash, 0, Answer::kSelf, 0, {}},
+      {"ILogger", std::string(names::kILogger.name), names::kILogger.hash, 0, Answer::kRootLogger, 0, {}},
+      {"ILogger, move reference", std::string(names::kILogger.name), names::kILogger.hash, 2,
        Answer::kRootLogger, 0, {}},
-      {"configurator", std::string(ozmi::abi::kIDefaultLoggerConfigurator.name),
-       ozmi::abi::kIDefaultLoggerConfigurator.hash, 0, Answer::kConfigurator, 0, {}},
-      {"IError", std::string(ozmi::abi::kIError.name), ozmi::abi::kIError.hash, 0, Answer::kNull, 0, {}},
+      {"configurator", std::string(names::kIDefaultLoggerConfigurator.name),
+       names::kIDefaultLoggerConfigurator.hash, 0, Answer::kConfigurator, 0, {}},
+      {"IError", std::string(names::kIError.name), names::kIError.hash, 0, Answer::kNull, 0, {}},
       {"letter case", "com.tarsil.ozmi.iprocess", processHash, 0, Answer::kNull, 0, {}},
       {"one character more", process + "2", processHash, 0, Answer::kNull, 0, {}},
       {"wrong hash", process, processHash + 1, 0, Answer::kError, 0,
@@ -91,20 +91,20 @@ TEST_F(ProcessTest, OtherObjectsAnswerTheirOwnInterfaces) {
   void* error = ozmi_stub::MakeErrorObject("t", "m");
   const struct {
     void* object;
-    InterfaceId id;
+    Interface id;
   } cases[] = {
-      {error, ozmi::abi::kIError},
-      {ozmi_stub::RootLogger(), ozmi::abi::kILogger},
-      {ozmi_stub::LoggerConfigurator(), ozmi::abi::kIDefaultLoggerConfigurator},
+      {error, names::kIError},
+      {ozmi_stub::RootLogger(), names::kILogger},
+      {ozmi_stub::LoggerConfigurator(), names::kIDefaultLoggerConfigurator},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.id.name);
-    for (const InterfaceId& id : {c.id, ozmi::abi::kIStandard}) {
+    for (const Interface& id : {c.id, names::kIStandard}) {
       const AbiResult r = Query(c.object, id.name, id.hash, 0);
       EXPECT_EQ(AsPointer(r.value), c.object);
       Release(c.object);
     }
-    EXPECT_EQ(Query(c.object, kProcessName, ozmi::abi::kIProcess.hash, 0).value, 0u);
+    EXPECT_EQ(Query(c.object, kProcessName, names::kIProcess.hash, 0).value, 0u);
     EXPECT_EQ(TakeError(Query(c.object, c.id.name, c.id.hash ^ 1, 0).error),
               (ErrorText{"com.tarsil.ozmi.AbiBreakError", "wrong interface hash for " + std::string(c.id.name)}));
   }
@@ -113,22 +113,22 @@ TEST_F(ProcessTest, OtherObjectsAnswerTheirOwnInterfaces) {
 
 TEST_F(ProcessTest, QueryFailureInjection) {
   ozmi_stub::FailNext(ozmi_stub::Op::kProcessQuery, 1, "com.tarsil.ozmi.IoError", "query broke");
-  const AbiResult failed = Query(process_, ozmi::abi::kILogger.name, ozmi::abi::kILogger.hash, 0);
+  const AbiResult failed = Query(process_, names::kILogger.name, names::kILogger.hash, 0);
   EXPECT_EQ(failed.value, 0u);
   EXPECT_EQ(TakeError(failed.error), (ErrorText{"com.tarsil.ozmi.IoError", "query broke"}));
-  const AbiResult ok = Query(process_, ozmi::abi::kILogger.name, ozmi::abi::kILogger.hash, 0);
+  const AbiResult ok = Query(process_, names::kILogger.name, names::kILogger.hash, 0);
   EXPECT_EQ(AsPointer(ok.value), ozmi_stub::RootLogger());
   Release(ozmi_stub::RootLogger());
 }
 
 TEST_F(ProcessTest, GetProcessObjectAnswersOnlyIProcessAndCountsCalls) {
   EXPECT_EQ(ozmi_stub::GetProcessObjectCalls(), 0u) << "Reset clears the count";
-  EXPECT_EQ(OzmiGetProcessObject(ozmi::abi::kIProcess.hash), ozmi_stub::ProcessObject());
-  EXPECT_EQ(OzmiGetProcessObject(ozmi::abi::kILogger.hash), nullptr);
+  EXPECT_EQ(OzmiGetProcessObject(names::kIProcess.hash), ozmi_stub::ProcessObject());
+  EXPECT_EQ(OzmiGetProcessObject(names::kILogger.hash), nullptr);
   ozmi_stub::MakeGetProcessObjectReturnNull(2);
-  EXPECT_EQ(OzmiGetProcessObject(ozmi::abi::kIProcess.hash), nullptr);
-  EXPECT_EQ(OzmiGetProcessObject(ozmi::abi::kIProcess.hash), nullptr);
-  EXPECT_EQ(OzmiGetProcessObject(ozmi::abi::kIProcess.hash), ozmi_stub::ProcessObject());
+  EXPECT_EQ(OzmiGetProcessObject(names::kIProcess.hash), nullptr);
+  EXPECT_EQ(OzmiGetProcessObject(names::kIProcess.hash), nullptr);
+  EXPECT_EQ(OzmiGetProcessObject(names::kIProcess.hash), ozmi_stub::ProcessObject());
   EXPECT_EQ(ozmi_stub::GetProcessObjectCalls(), 5u);
   EXPECT_EQ(ozmi_stub::RefCount(ozmi_stub::ProcessObject()), 1u) << "no reference is handed out";
 }

@@ -8,6 +8,17 @@
 namespace stub_test {
 namespace {
 
+// The registration record: 80 bytes, its size, the number of cells, the first cell, one
+// past the last cell, 48 zero bytes.
+struct Record {
+  uint64_t size;
+  uint64_t cellCount;
+  const void* const* cellsBegin;
+  const void* const* cellsEnd;
+  unsigned char reserved[48];
+};
+static_assert(sizeof(Record) == 80);
+
 // A registering library's static data: one type library, its bounds pair, one cell, the record.
 struct Dso {
   Dso() : library(300) {
@@ -23,7 +34,7 @@ struct Dso {
   std::vector<unsigned char> library;
   const void* pair[2];
   const void* cell[1];
-  DsoRegistration record{};
+  Record record{};
 };
 
 class RegistrationTest : public StubTest {

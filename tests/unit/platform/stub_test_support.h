@@ -8,13 +8,27 @@
 #include <string>
 #include <string_view>
 
+#include "framework_names.h"
 #include "ozmi/abi/abi_call.h"
-#include "ozmi/abi/interface_ids.h"
-#include "ozmi/abi/library.h"
 #include "ozmi_stub/control.h"
+
+// The framework library's functions as a library calls them; the records they take are
+// written down by the tests themselves.
+extern "C" {
+// 16 bytes: the row found (0 for none, k for row k - 1), then an owned error when the
+// search itself failed.
+struct ErrorSearchAnswer {
+  size_t indexOffset;
+  void* error;
+};
+void* OzmiRegisterDso(const void* record);
+void* OzmiGetProcessObject(uint32_t typeHash);
+ErrorSearchAnswer OzmiErrorSearch(void* error, size_t count, const uint32_t* index, const void* descriptions);
+}
 
 namespace stub_test {
 
+namespace names = framework_names;
 namespace slot = ozmi::abi::slot;
 namespace slots = ozmi::abi::slots;
 using ozmi::abi::AbiResult;
