@@ -18,8 +18,8 @@
 #include "../ozmi/stub_fixture.h"
 #include "connectivity_controller/errors.h"
 #include "connectivity_controller/interfaces.h"
-#include "ozmi/errors.h"
 #include "ozmi/detail/ozmi_base-impl.h"
+#include "ozmi/errors.h"
 #include "ozmi/iface/framework.h"
 #include "slot_probe.h"
 
