@@ -74,4 +74,18 @@ inline Fn* SlotOf(const void* self, size_t s) {
   return reinterpret_cast<Fn*>(const_cast<void*>(static_cast<const AbiObject*>(self)->vtable[s]));
 }
 
+// One method slot as caller and callee both declare it: its number, its function type and
+// the method's name in the type library.
+template <class Fn>
+struct SlotDecl {
+  using Function = Fn;
+  size_t index;
+  const char* method;
+};
+
+template <class Fn>
+inline Fn* SlotOf(const void* self, const SlotDecl<Fn>& decl) {
+  return SlotOf<Fn>(self, decl.index);
+}
+
 }  // namespace ozmi::abi

@@ -2,12 +2,16 @@
 // through a method table, from any thread.
 //
 //   class Listener : public Base<Core<Listener, IErrorListener>> { void onCriticalError(); };
+//   class Accessory : public Base<Core<Accessory, IAccessory3>> { String getName(); ... };
 //
 // The object's interface pointer (its face) is the address of the table word inside its
 // Base part; slot 0 adds a reference, slot 1 releases one, slot 2 answers queries by name
 // and type hash, slots 3 and up call members of the class, listed per interface by a
-// specialisation of InterfaceMethods. No exception leaves an entry: it is returned to the
-// caller as an error object.
+// specialisation of InterfaceMethods. A member's result leaves its entry in the form its
+// slot declares: nothing (the error word alone), the value word of an AbiResult (an owning
+// interface pointer, which the entry detaches; bool; int32; a structure of one word), or
+// a result object the caller passes right after the receiver (any other type, moved in).
+// No exception leaves an entry: it is returned to the caller as an error object.
 #pragma once
 
 #include <array>
@@ -21,11 +25,13 @@
 
 #include "ozmi/abi/abi_call.h"
 #include "ozmi/array_view.h"
+#include "ozmi/detail/abi_result-inl.h"
 #include "ozmi/detail/assert-inl.h"
 #include "ozmi/detail/exception_to_error.h"
 #include "ozmi/detail/format-impl.h"
 #include "ozmi/detail/ptr-impl.h"
 #include "ozmi/iface/standard.h"
+#include "ozmi/iface/time.h"
 #include "ozmi/string.h"
 
 #if defined(__SANITIZE_THREAD__)
@@ -59,6 +65,9 @@ struct ConcatT<TypeList<A...>, TypeList<B...>, Rest...> {
 };
 template <class... Lists>
 using Concat = typename ConcatT<Lists...>::type;
+
+template <class T>
+inline constexpr bool kNever = false;
 
 template <class List, class T>
 inline constexpr bool kContains = false;
@@ -180,6 +189,20 @@ struct AbiArg<int32_t> {
   static int32_t Unwrap(int32_t v) { return v; }
 };
 
+// A bool: one word, only bit 0 counts.
+template <>
+struct AbiArg<bool> {
+  using Words = TypeList<uintptr_t>;
+  static bool Unwrap(uintptr_t word) { return (word & 1) != 0; }
+};
+
+// A duration by value: the 16-byte structure in two words.
+template <>
+struct AbiArg<RealTimeDuration> {
+  using Words = TypeList<RealTimeDuration>;
+  static RealTimeDuration Unwrap(RealTimeDuration v) { return v; }
+};
+
 // A structure by constant reference: the address of the caller's structure.
 template <class S>
 struct AbiArg<const S&> {
@@ -216,10 +239,15 @@ P UnwrapAbiArg(const Words& words) {
 }
 
 // A method slot of an interface: its number, its declared slot function type, the
-// interface method's parameters as the member receives them (void(P...)) and the member
-// of the implementation class that it calls.
+// interface method's result and parameters as the member has them (R(P...)) and the
+// member of the implementation class that it calls.
 template <size_t Slot, class SlotFn, class Signature, auto Member>
 struct Method {};
+
+// The same from the slot's one declaration (abi::SlotDecl).
+template <const auto& Decl, class Signature, auto Member>
+using SlotMethod =
+    Method<Decl.index, typename std::remove_cvref_t<decltype(Decl)>::Function, Signature, Member>;
 
 // TypeList<Method<...>...> of interface I for class Impl in slot order, the ancestors'
 // methods first (slots 3 and up). Specialised once per interface.
@@ -232,33 +260,39 @@ struct InterfaceMethods<Impl, IStandard> {
 
 template <class M>
 struct MemberOf;
-template <class C, class... P>
-struct MemberOf<void (C::*)(P...)> {
+template <class C, class R, class... P>
+struct MemberOf<R (C::*)(P...)> {
+  using Result = R;
   using Params = TypeList<P...>;
 };
+template <class C, class R, class... P>
+struct MemberOf<R (C::*)(P...) const> : MemberOf<R (C::*)(P...)> {};
+template <class C, class R, class... P>
+struct MemberOf<R (C::*)(P...) noexcept> : MemberOf<R (C::*)(P...)> {};
+template <class C, class R, class... P>
+struct MemberOf<R (C::*)(P...) const noexcept> : MemberOf<R (C::*)(P...)> {};
 
 template <class Signature>
 struct SignatureOf;
-template <class... P>
-struct SignatureOf<void(P...)> {
+template <class R, class... P>
+struct SignatureOf<R(P...)> {
+  using Result = R;
   using Params = TypeList<P...>;
 };
 
-// The entry of a method slot: its type is exactly the declared SlotFn, and the member's
-// parameters must take exactly SlotFn's words, in order.
-template <class C, class SlotFn, auto Member,
-          class Params = typename MemberOf<decltype(Member)>::Params>
-struct MethodEntry;
-
-template <class C, class... SlotWords, auto Member, class... Params>
-struct MethodEntry<C, abi::AbiError(void*, SlotWords...), Member, TypeList<Params...>> {
+// Calls Member of the object behind self with the parameters unwrapped from the slot
+// words; the member's parameters must take exactly those words, in order.
+template <class C, auto Member, class Params, class Words>
+struct MemberCall;
+template <class C, auto Member, class... Params, class... SlotWords>
+struct MemberCall<C, Member, TypeList<Params...>, TypeList<SlotWords...>> {
   static_assert(std::is_same_v<Concat<typename AbiArg<Params>::Words...>, TypeList<SlotWords...>>,
                 "the member's parameters do not match the slot's arguments");
 
-  static abi::AbiError Entry(void* self, SlotWords... words) noexcept {
+  static decltype(auto) Invoke(void* self, SlotWords&... words) {
     auto* impl = entry_detail::ImplFromSelf<C>(self);
     const std::tuple<SlotWords&...> args(words...);
-    return entry_detail::Guarded([&] { Call(*impl, args, std::index_sequence_for<Params...>{}); });
+    return Call(*impl, args, std::index_sequence_for<Params...>{});
   }
 
  private:
@@ -271,9 +305,55 @@ struct MethodEntry<C, abi::AbiError(void*, SlotWords...), Member, TypeList<Param
   }();
 
   template <size_t... K>
-  static void Call(typename CoreTraits<C>::Implementation& impl,
-                   const std::tuple<SlotWords&...>& args, std::index_sequence<K...>) {
-    (impl.*Member)(UnwrapAbiArg<Params, kOffsets[K]>(args)...);
+  static decltype(auto) Call(typename CoreTraits<C>::Implementation& impl,
+                             const std::tuple<SlotWords&...>& args, std::index_sequence<K...>) {
+    return (impl.*Member)(UnwrapAbiArg<Params, kOffsets[K]>(args)...);
+  }
+};
+
+// The entry of a method slot: its type is exactly the declared SlotFn, whose form follows
+// the member's result R.
+template <class C, class SlotFn, auto Member,
+          class Params = typename MemberOf<decltype(Member)>::Params,
+          class R = typename MemberOf<decltype(Member)>::Result>
+struct MethodEntry {
+  static_assert(kNever<SlotFn>,
+                "the slot's form does not fit the member's result: void members return the "
+                "error word, one-word results an AbiResult, others take a result object R* "
+                "right after the receiver");
+};
+
+// No result: the error word alone.
+template <class C, class... SlotWords, auto Member, class Params>
+struct MethodEntry<C, abi::AbiError(void*, SlotWords...), Member, Params, void> {
+  static abi::AbiError Entry(void* self, SlotWords... words) noexcept {
+    return entry_detail::Guarded(
+        [&] { MemberCall<C, Member, Params, TypeList<SlotWords...>>::Invoke(self, words...); });
+  }
+};
+
+// A result of one word: the value word of an AbiResult, 0 when an error is returned.
+template <class C, class... SlotWords, auto Member, class Params, class R>
+struct MethodEntry<C, abi::AbiResult(void*, SlotWords...), Member, Params, R> {
+  static abi::AbiResult Entry(void* self, SlotWords... words) noexcept {
+    abi::AbiResult result{0, nullptr};
+    result.error = entry_detail::Guarded([&] {
+      result.value = AbiValue<R>::Wrap(
+          MemberCall<C, Member, Params, TypeList<SlotWords...>>::Invoke(self, words...));
+    });
+    return result;
+  }
+};
+
+// A result object: the caller's (empty) R, passed right after the receiver, receives the
+// member's result; it is left as it was when the member throws.
+template <class C, class R, class... SlotWords, auto Member, class Params>
+  requires(!std::is_void_v<R>)
+struct MethodEntry<C, abi::AbiError(void*, R*, SlotWords...), Member, Params, R> {
+  static abi::AbiError Entry(void* self, R* result, SlotWords... words) noexcept {
+    return entry_detail::Guarded([&] {
+      *result = MemberCall<C, Member, Params, TypeList<SlotWords...>>::Invoke(self, words...);
+    });
   }
 };
 
@@ -286,6 +366,9 @@ struct MethodRow<C, Slot, Method<S, SlotFn, Signature, Member>, Rest...> {
   static_assert(std::is_same_v<typename MemberOf<decltype(Member)>::Params,
                                typename SignatureOf<Signature>::Params>,
                 "the member's parameters differ from the interface method's");
+  static_assert(std::is_same_v<typename MemberOf<decltype(Member)>::Result,
+                               typename SignatureOf<Signature>::Result>,
+                "the member's result differs from the interface method's");
   SlotFn* entry = &MethodEntry<C, SlotFn, Member>::Entry;
   [[no_unique_address]] MethodRow<C, Slot + 1, Rest...> rest;
 };

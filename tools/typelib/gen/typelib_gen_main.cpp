@@ -1,5 +1,6 @@
-// typelib_gen DEFINITIONS RECORD_OUT CPP_OUT
-// Writes the type-library record as a file and as a C++ source.
+// typelib_gen DEFINITIONS RECORD_OUT CPP_OUT [IDS_OUT]
+// Writes the type-library record as a file and as a C++ source, and the full names and
+// type hashes of the connectivity controller service's interfaces as a C++ header.
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -8,6 +9,7 @@
 #include <string>
 
 #include "typelib/cpp_source.h"
+#include "typelib/interface_ids.h"
 #include "typelib/parser.h"
 #include "typelib/writer.h"
 
@@ -33,8 +35,8 @@ void WriteFile(const std::string& path, const char* data, std::size_t size) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 4) {
-    std::cerr << "usage: typelib_gen DEFINITIONS RECORD_OUT CPP_OUT\n";
+  if (argc != 4 && argc != 5) {
+    std::cerr << "usage: typelib_gen DEFINITIONS RECORD_OUT CPP_OUT [IDS_OUT]\n";
     return 2;
   }
   try {
@@ -45,6 +47,12 @@ int main(int argc, char** argv) {
     WriteFile(argv[2], reinterpret_cast<const char*>(record.data()), record.size());
     const auto source = typelib::CppSource(record);
     WriteFile(argv[3], source.data(), source.size());
+    if (argc == 5) {
+      const auto ids =
+          typelib::InterfaceIdsHeader(library, "com.tarsil.vantor.connectivity_controller",
+                                      "ozmi::iface::com::tarsil::vantor::connectivity_controller::ids");
+      WriteFile(argv[4], ids.data(), ids.size());
+    }
   } catch (const std::exception& error) {
     std::cerr << "typelib_gen: " << error.what() << "\n";
     return 1;

@@ -1,0 +1,61 @@
+// The binding call: reads the slot from the receiver's table, calls it with the receiver,
+// the result object if any and the argument words, raises a returned error and turns the
+// rest into the binding's result.
+#pragma once
+
+#include <cstdint>
+#include <type_traits>
+
+#include "ozmi/abi/abi_call.h"
+#include "ozmi/detail/abi_result-inl.h"
+#include "ozmi/detail/format-impl.h"
+#include "ozmi/detail/ptr-impl.h"
+
+namespace ozmi::iface::com::tarsil::vantor::connectivity_controller::binding_detail {
+
+using ::ozmi::abi::SlotDecl;
+
+// A bool argument: one word, bit 0.
+inline uintptr_t FlagWord(bool flag) { return flag ? 1 : 0; }
+
+// The table is read anew from the receiver on every call.
+template <class I, class Fn, class... Words>
+auto CallSlot(I* self, const SlotDecl<Fn>& decl, Words... words) {
+  return ::ozmi::abi::SlotOf(self, decl)(self, words...);
+}
+
+// No result: only the error word.
+template <class I, class Fn, class... Words>
+void Call(I* self, const SlotDecl<Fn>& decl, Words... words) {
+  ::ozmi::detail::CheckAbiError(CallSlot(self, decl, words...));
+}
+
+// A result of one word (bool, int32, MacAddress) or an interface that may be null.
+template <class R, class I, class Fn, class... Words>
+R ValueCall(I* self, const SlotDecl<Fn>& decl, Words... words) {
+  return ::ozmi::detail::ValueAbiResult<R>(CallSlot(self, decl, words...));
+}
+
+// An interface result declared never null: a null answer without an error breaks the
+// calling convention and is raised as AbiBreakError instead of being handed on.
+template <class J, class I, class Fn, class... Words>
+::ozmi::BasePtr<J> InterfaceCall(I* self, const SlotDecl<Fn>& decl, Words... words) {
+  ::ozmi::BasePtr<J> result = ValueCall<::ozmi::BasePtr<J>>(self, decl, words...);
+  if (!result) {
+    const std::string_view owner = I::kId.name;
+    ::ozmi::detail::ThrowAbiBreakError(::ozmi::detail::Format(
+        "%.*s.%s returned null", static_cast<int>(owner.size()), owner.data(), decl.method));
+  }
+  return result;
+}
+
+// A result object: made empty here, filled by the callee; on an error it is destroyed
+// before the exception leaves.
+template <class R, class I, class Fn, class... Words>
+R ObjectCall(I* self, const SlotDecl<Fn>& decl, Words... words) {
+  R result{};
+  ::ozmi::detail::CheckAbiError(CallSlot(self, decl, &result, words...));
+  return result;
+}
+
+}  // namespace ozmi::iface::com::tarsil::vantor::connectivity_controller::binding_detail
