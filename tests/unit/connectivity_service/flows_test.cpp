@@ -341,7 +341,7 @@ TEST_F(FlowsTest, EmittedNotificationsReachTheirListenersWithAnyText) {
       c->getAutoPairController()->addListener(ViewOf<cc::IAutoPairListener>(autopair)),
       c->getVisibilityController()->addStateListener(ViewOf<cc::IVisibilityListener>(visibility)),
   };
-  const std::string odd = std::string("Bad \xC3\x28 \"quoted\"; key:value\nnext", 35);
+  const std::string odd = "Bad \xC3\x28 \"quoted\"; key:value\nnext";
   struct Case {
     stub::Notification note;
     Lines lines;
