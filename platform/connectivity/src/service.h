@@ -188,6 +188,7 @@ class Service {
                          const std::string& reason);
   void DeliverVisibility(bool started);
   void DeliverAutoPairState(const std::string& state);
+  void DeliverAutoPaired(const std::string& identity);
   void DeliverPairingRequest(const std::string& identity, const std::string& variant, const std::string& key);
   void DeliverPairingCompleted(const std::string& identity, const std::string& state);
   void DeliverDfu(const std::string& identity, int which);
@@ -198,6 +199,8 @@ class Service {
   void QueueDiscovered(const std::shared_ptr<SearchRun>& run, std::vector<std::string> identities, bool now);
   // Takes run out of slot (when it is there) and cancels its timers.
   void Retire(std::shared_ptr<SearchRun>& slot, const std::shared_ptr<SearchRun>& run);
+  // Whether the run's final notification has been delivered.
+  bool Ended(const SearchRun& run);
   // Sets a run's ended flag; false when it was set already.
   bool EndOnce(bool& ended);
   void EndDiscovery(const std::shared_ptr<SearchRun>& run, bool now);

@@ -118,8 +118,9 @@ struct Failure {
 };
 
 // Abnormal answers a careless service could give. Each applies to the next `count` calls of
-// one method on objects handed out after it was set (the objects are then misbehaving
-// stand-ins with a hand-built method table):
+// one method of IConnectivityManager (the component, at once), IConnectivityController or
+// IAccessory / IAccessory2 / IAccessory3, on objects handed out after it was set: those are
+// then misbehaving stand-ins with a hand-built method table that forward every other call.
 enum class Abnormal {
   kNullResult,             // an interface result declared non-nullable answered null, no error
   kValueWithError,         // an interface or bool result's value word set together with an error
@@ -226,8 +227,12 @@ struct Notification {
 };
 void Emit(Notification notification);
 
-// Calls received, in order, one line each: "Interface.method(arguments)", with an
-// accessory's own methods as "IAccessory.getName() @rc-0001" (see the README).
+// Calls received, in order, one line each: "Interface.method(arguments)". Arguments: enumeration
+// values as their text (BLUETOOTH), strings quoted ("rc-0001"), bools true/false, durations
+// {seconds, nanoseconds}, an accessory as its identity, other interfaces as "settings",
+// "listener", "response", "filter" or "null". Methods of an accessory, of what is read from it
+// and of its firmware-update controller end with " @identity":
+// "IAccessory.getName() @rc-0001", "IRemoteDfuController.start() @rc-0001".
 std::vector<std::string> Journal();
 void ClearJournal();
 
