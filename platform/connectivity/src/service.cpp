@@ -234,6 +234,7 @@ void Service::Enter(std::string_view method, std::string_view args, std::string_
     line.append(method).append(1, '(').append(args).append(1, ')');
     if (onAccessory) line.append(" @").append(identity);
     journal_.push_back(std::move(line));
+    if (journal_.size() > kJournalLimit) journal_.pop_front();
     for (auto it = failures_.begin(); it != failures_.end(); ++it) {
       if (it->method != method || (!it->identity.empty() && it->identity != identity)) continue;
       fail = true;
@@ -391,7 +392,7 @@ bool Service::WaitIdle(std::chrono::milliseconds timeout) {
 
 std::vector<std::string> Service::Journal() {
   std::lock_guard lock(mu_);
-  return journal_;
+  return {journal_.begin(), journal_.end()};
 }
 
 void Service::ClearJournal() {

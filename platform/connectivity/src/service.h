@@ -10,6 +10,7 @@
 #include <array>
 #include <atomic>
 #include <chrono>
+#include <deque>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -64,6 +65,8 @@ enum class AccessoryList { kConnected, kAssociated, kDiscovered };
 
 class Service {
  public:
+  static constexpr size_t kJournalLimit = 100000;
+
   static Service& Get();
 
   // ---- Control (connectivity_stub).
@@ -232,7 +235,7 @@ class Service {
   void* component_ = nullptr;  // no reference: cleared by ComponentGone
   std::vector<Failure> failures_;
   std::vector<AbnormalAnswer> abnormal_;
-  std::vector<std::string> journal_;
+  std::deque<std::string> journal_;  // the most recent kJournalLimit calls
   std::vector<connectivity_stub::ListenerError> listenerErrors_;
   std::shared_ptr<SearchRun> discovery_;
   std::shared_ptr<SearchRun> autopair_;

@@ -38,6 +38,8 @@ TEST_F(FlowsTest, DiscoveryReportsMatchingAccessoriesInBatchesAndStopsAtTheEndOf
   const std::thread::id caller = std::this_thread::get_id();
   discovery->start(settings, ViewOf<cc::IDiscoveryListener>(listener));
   EXPECT_TRUE(stub::DiscoveryRunning());
+  ASSERT_TRUE(stub::WaitIdle());
+  for (const Line& l : gLog.Entries()) EXPECT_NE(l.thread, caller) << "notified from inside the call";
   EXPECT_EQ(Delivered(), (Lines{"discoveryStarted", "discovered(gp-0002, hs-0003-a-very-long-identity-string)"}));
   Advance(1s);
   EXPECT_EQ(gLog.Take(), (Lines{"discovered(ph-0005, toy-0006)"}));
@@ -48,7 +50,6 @@ TEST_F(FlowsTest, DiscoveryReportsMatchingAccessoriesInBatchesAndStopsAtTheEndOf
   Advance(1ms);
   EXPECT_EQ(gLog.Take(), (Lines{"discoveryStopped"}));
   EXPECT_FALSE(stub::DiscoveryRunning());
-  for (const Line& l : gLog.Entries()) EXPECT_NE(l.thread, caller);
 
   Lines discovered;
   for (const auto& a : c->getDiscoveredAccessories(nullptr)) discovered.push_back(Text(a->getIdentity()));

@@ -159,10 +159,11 @@ Scenario ScenarioFromEnvironment();
 // any other text is returned as it is.
 std::string Lineage(std::string_view errorName);
 
-// Stops every flow, waits until every notification already queued has been delivered,
-// gives back every listener reference and registration, forgets failures, abnormal answers,
-// the journal and the listener errors, resets the clock, installs the accessories and
-// registers the component of the scenario with the framework stand-in.
+// Stops every flow (notifications not yet delivered are dropped; one being delivered is
+// waited for), gives back every listener reference and registration, forgets failures,
+// abnormal answers, the journal and the listener errors, restarts the clock, installs the
+// accessories and registers the component of the scenario with the framework stand-in.
+// Objects handed out before keep working against the new state.
 void Install(const Scenario& scenario);
 
 // Registers the component of the installed scenario again (after ozmi_stub::Reset()), without
@@ -227,7 +228,7 @@ struct Notification {
 };
 void Emit(Notification notification);
 
-// Calls received, in order, one line each: "Interface.method(arguments)". Arguments: enumeration
+// Calls received, in order (the most recent 100,000), one line each: "Interface.method(arguments)". Arguments: enumeration
 // values as their text (BLUETOOTH), strings quoted ("rc-0001"), bools true/false, durations
 // {seconds, nanoseconds}, an accessory as its identity, other interfaces as "settings",
 // "listener", "response", "filter" or "null". Methods of an accessory, of what is read from it
