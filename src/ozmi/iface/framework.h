@@ -28,8 +28,13 @@ struct IError : IStandard {
 struct IProcess : IStandard {
   static constexpr ::ozmi::abi::InterfaceId kId = ::ozmi::abi::kIProcess;
 
+  // Never null: a null answer without an error breaks the calling convention.
   ::ozmi::BasePtr<IStandard> getComponent(::ozmi::StringView name) {
-    return ComponentCall(::ozmi::abi::slots::kProcessGetComponent, name);
+    ::ozmi::BasePtr<IStandard> component =
+        ComponentCall(::ozmi::abi::slots::kProcessGetComponent, name);
+    if (!component)
+      ::ozmi::detail::ThrowAbiBreakError("com.tarsil.ozmi.IProcess.getComponent returned null");
+    return component;
   }
   ::ozmi::BasePtr<IStandard> tryGetComponent(::ozmi::StringView name) {
     return ComponentCall(::ozmi::abi::slots::kProcessTryGetComponent, name);

@@ -6,21 +6,9 @@
 #include <string>
 
 #include "../ozmi/stub_fixture.h"
-#include "connectivity_controller/errors.h"
-#include "connectivity_controller/interfaces.h"
-#include "connectivity_controller/service_cores.h"
-#include "ozmi/errors.h"
+#include "service_recorders.h"
 
 namespace {
-
-namespace cc = ozmi::iface::com::tarsil::vantor::connectivity_controller;
-using ozmi::BasePtr;
-using ozmi::String;
-using ozmi::StringView;
-using ozmi::View;
-using ozmi::detail::ozmi_base::Base;
-using ozmi::detail::ozmi_base::Core;
-using ozmi::detail::ozmi_base::MakeImplementation;
 
 class BluetoothInformation : public Base<Core<BluetoothInformation, cc::IBluetoothInformation>> {
  public:
