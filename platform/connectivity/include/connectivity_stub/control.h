@@ -1,6 +1,6 @@
 // Test control of the stand-in connectivity controller service (libconnectivity_service.so).
-// Every function here may be called from any thread except the service's own notifier
-// threads (that is: not from inside a listener method), unless it says otherwise.
+// Every function here may be called from any thread; Install and WaitIdle are refused on the
+// service's own notifier threads (from inside a listener method).
 //
 // The service is a component of the stand-in framework library, registered under
 // kComponentPath. Loading the library installs it with ScenarioFromEnvironment();
