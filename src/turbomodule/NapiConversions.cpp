@@ -262,7 +262,11 @@ napi_value convertToNapiValue(napi_env env, Promise promise) {
   napi_deferred deferred = nullptr;
   napi_value value = nullptr;
   const napi_status status = napi_create_promise(env, &deferred, &value);
-  if (status != napi_ok) abortOnStatus(VANTOR_FAILURE_SITE, env, status, "[convertToNapiValue] napi_create_promise failed.");
+  // Refused once the environment is stopping (a worker being terminated): reported, and
+  // the method call throws.
+  if (status != napi_ok) {
+    throwOnStatus(VANTOR_FAILURE_SITE, env, status, "[convertToNapiValue] napi_create_promise failed.");
+  }
   auto bound = std::make_shared<Promise>(env, deferred);
   Promise::Body body = promise.takeBody();
   if (body) {

@@ -24,8 +24,9 @@ Promise::Promise(Promise&& other) noexcept
 Promise::Promise(napi_env env, napi_deferred deferred) : env(env), deferred(deferred) {
   const napi_status status =
       ThreadsafeFunction::create(env, nullptr, "Promise", &Promise::napiThreadsafeFunctionCallJs, tsfn);
+  // Refused once the environment is stopping: reported, and the conversion throws.
   if (status != napi_ok) {
-    abortOnStatus(VANTOR_FAILURE_SITE, env, status, "[Promise::ctor] napi_create_threadsafe_function failed");
+    throwOnStatus(VANTOR_FAILURE_SITE, env, status, "[Promise::ctor] napi_create_threadsafe_function failed");
   }
 }
 

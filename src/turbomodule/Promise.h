@@ -36,7 +36,8 @@ class Promise {
   // Body-only: what a promise method returns.
   explicit Promise(Body body);
   Promise(Promise&& other) noexcept;
-  // Bound (JavaScript thread): held through a shared pointer, never moved.
+  // Bound (JavaScript thread): held through a shared pointer, never moved. Throws
+  // NapiFailure when the thread-safe function cannot be made.
   Promise(napi_env env, napi_deferred deferred);
   Promise(const Promise&) = delete;
   Promise& operator=(const Promise&) = delete;
