@@ -37,6 +37,7 @@
 #pragma weak napi_set_element
 #pragma weak napi_get_last_error_info
 #pragma weak napi_is_exception_pending
+#pragma weak napi_get_and_clear_last_exception
 #pragma weak napi_throw_error
 #pragma weak napi_create_promise
 #pragma weak napi_resolve_deferred
