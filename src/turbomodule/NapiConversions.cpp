@@ -114,6 +114,12 @@ T read(napi_env env, FailureSite site, std::string_view text, napi_status (*get)
   return result;
 }
 
+// A writable, enumerable and configurable own property, as an assignment to a plain object
+// would make it.
+napi_property_descriptor ownDataProperty(const char* name, napi_value value) {
+  return napi_property_descriptor{name, nullptr, nullptr, nullptr, nullptr, value, napi_default_jsproperty, nullptr};
+}
+
 napi_value undefinedValue(napi_env env) {
   napi_value result = nullptr;
   napi_get_undefined(env, &result);
@@ -239,22 +245,31 @@ napi_value convertToNapiValue(napi_env env, const JSObject& value) {
   napi_value object = nullptr;
   ensure(napi_create_object(env, &object), env, VANTOR_FAILURE_SITE,
          "[napiValueFromJsonContainer] Unable to create napi object.");
+  if (value.empty()) return object;
+  std::vector<napi_property_descriptor> members;
+  members.reserve(value.size());
   for (const auto& [key, member] : value) {
-    napi_value written = napiValueFromNativeJsValue(env, member);
     // The key is zero-terminated text: it ends at its first zero byte.
-    ensure(napi_set_named_property(env, object, key.c_str(), written), env, VANTOR_FAILURE_SITE,
-           "[napiValueFromJsonContainer] Unable to set property in created napi object.");
+    members.push_back(ownDataProperty(key.c_str(), napiValueFromNativeJsValue(env, member)));
   }
+  ensure(napi_define_properties(env, object, members.size(), members.data()), env, VANTOR_FAILURE_SITE,
+         "[napiValueFromJsonContainer] Unable to set property in created napi object.");
   return object;
 }
 
 napi_value convertToNapiValue(napi_env env, const JSArray& value) {
   napi_value array = nullptr;
   if (napi_create_array_with_length(env, value.size(), &array) != napi_ok) return undefinedValue(env);
+  if (value.empty()) return array;
+  // Elements are named by their decimal index.
+  std::vector<std::string> names(value.size());
+  std::vector<napi_property_descriptor> elements;
+  elements.reserve(value.size());
   for (size_t index = 0; index < value.size(); ++index) {
-    napi_value element = convertToNapiValue(env, value[index]);
-    if (napi_set_element(env, array, static_cast<uint32_t>(index), element) != napi_ok) return undefinedValue(env);
+    names[index] = std::to_string(index);
+    elements.push_back(ownDataProperty(names[index].c_str(), convertToNapiValue(env, value[index])));
   }
+  if (napi_define_properties(env, array, elements.size(), elements.data()) != napi_ok) return undefinedValue(env);
   return array;
 }
 

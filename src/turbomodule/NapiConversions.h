@@ -62,8 +62,10 @@ napi_value convertToNapiValue(napi_env env, float value);
 napi_value convertToNapiValue(napi_env env, double value);
 napi_value convertToNapiValue(napi_env env, const char* value) = delete;  // would pick bool
 napi_value convertToNapiValue(napi_env env, const JSValue& value);
+// Objects and arrays get their members and elements as own data properties: nothing on the
+// prototype chain (setters, frozen properties, "__proto__") runs or intercepts them.
 napi_value convertToNapiValue(napi_env env, const JSObject& value);
-// Undefined, unreported, when the array or one of its elements cannot be stored.
+// Undefined, unreported, when the array or its elements cannot be stored.
 napi_value convertToNapiValue(napi_env env, const JSArray& value);
 // Creates the JavaScript promise and runs the promise's body once, at once.
 napi_value convertToNapiValue(napi_env env, Promise promise);
