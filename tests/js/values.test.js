@@ -135,3 +135,19 @@ test('values reach JavaScript as own data properties, whatever the prototypes ho
     });
   }
 });
+
+test("the test module's integer results are computed wide; one that does not fit an int throws", () => {
+  const CASES = [
+    [() => mod.countBytes('ab', 'c', 2147483644), 2147483647],
+    [() => mod.countBytes('', '', -2147483648), -2147483648],
+    [() => mod.countBytes('ab', 'c', 2147483647), 'countBytes: the result does not fit in an int'],
+    [() => mod.countBytes('a', '', -2147483648), -2147483647],
+    [() => mod.emit(-65536, 65536), 'emit: the result does not fit in an int'],
+    [() => mod.emitLater(-65536, 65536, 0), 'emitLater: the result does not fit in an int'],
+    [() => mod.emit(-2, 3), -6],
+  ];
+  for (const [call, expected] of CASES) {
+    if (typeof expected === 'number') assert.equal(call(), expected, call.toString());
+    else assert.throws(call, { message: expected }, call.toString());
+  }
+});

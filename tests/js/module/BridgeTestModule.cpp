@@ -21,6 +21,14 @@ using com::tarsil::vantor::turbomodule::logMessage;
 
 std::atomic<int> gInstances{0};
 
+// A result computed in 64 bits; one that does not fit an int throws (a JavaScript error).
+int intResult(int64_t value, const char* method) {
+  if (value < INT32_MIN || value > INT32_MAX) {
+    throw std::range_error(std::string(method) + ": the result does not fit in an int");
+  }
+  return static_cast<int>(value);
+}
+
 JSObject statusObject(int value) {
   JSObject object;
   object["status"] = static_cast<int32_t>(value);
@@ -85,7 +93,7 @@ int BridgeTestModule::two() { return 2; }
 int BridgeTestModule::echoInt(int value) { return value; }
 
 int BridgeTestModule::countBytes(std::string a, std::string b, int extra) {
-  return static_cast<int>(a.size() + b.size()) + extra;
+  return intResult(static_cast<int64_t>(a.size()) + static_cast<int64_t>(b.size()) + extra, "countBytes");
 }
 
 int BridgeTestModule::throwing(std::string message) { throw std::runtime_error(message); }
@@ -256,7 +264,7 @@ int BridgeTestModule::emit(int threads, int perThread) {
     });
   }
   for (auto& thread : posting) thread.join();
-  return threads * perThread;
+  return intResult(int64_t{threads} * perThread, "emit");
 }
 
 // Like emit, but the threads post after a delay, after the call has returned.
@@ -267,7 +275,7 @@ int BridgeTestModule::emitLater(int threads, int perThread, int delayMs) {
       for (int i = 0; i < perThread; ++i) callback_.invoke(JSObject{{"seq", i}, {"thread", t}});
     }));
   }
-  return threads * perThread;
+  return intResult(int64_t{threads} * perThread, "emitLater");
 }
 
 Promise BridgeTestModule::resolveLater(int delayMs) {
