@@ -1,6 +1,6 @@
 #include "turbomodule/NapiConversions.h"
 
-#include <algorithm>
+#include <type_traits>
 #include <utility>
 
 #include "turbomodule/Callback.h"
@@ -14,15 +14,32 @@ void ensure(napi_status status, napi_env env, FailureSite site, std::string_view
   if (status != napi_ok) throwOnStatus(site, env, status, text);
 }
 
+// Array elements and object members that one conversion may still read.
+struct ReadBudget {
+  size_t remaining = kMaxElementCount;
+};
+
+// Charges `count` elements or members before any of them is read, or refuses them all.
+void charge(ReadBudget& budget, uint32_t count, std::string_view function) {
+  if (count <= budget.remaining) {
+    budget.remaining -= count;
+    return;
+  }
+  throwOnCheck(VANTOR_FAILURE_SITE,
+               std::string(function) + " More than " + std::to_string(kMaxElementCount) +
+                   " array elements and object members in one value are not supported.",
+               "count <= budget.remaining");
+}
+
 // Reads every element of a JavaScript array with `read`, in index order.
 template <class Container, class Read>
-Container readArray(napi_value array, napi_env env, Read read) {
+Container readArray(napi_value array, napi_env env, ReadBudget& budget, Read read) {
   uint32_t count = 0;
   ensure(napi_get_array_length(env, array, &count), env, VANTOR_FAILURE_SITE,
          "[convertFromNapiValueToVector] Unable to get napi array length.");
+  charge(budget, count, "[convertFromNapiValueToVector]");
   Container result;
-  // The length is JavaScript's word: a sparse array may claim billions of elements.
-  result.reserve(std::min<uint32_t>(count, 1024));
+  result.reserve(count);
   for (uint32_t index = 0; index < count; ++index) {
     napi_value element = nullptr;
     ensure(napi_get_element(env, array, index, &element), env, VANTOR_FAILURE_SITE,
@@ -32,9 +49,15 @@ Container readArray(napi_value array, napi_env env, Read read) {
   return result;
 }
 
-JSValue readValue(napi_env env, napi_value value, size_t depth);
+JSValue readValue(napi_env env, napi_value value, size_t depth, ReadBudget& budget);
 
-JSObject readObject(napi_env env, napi_value value, size_t depth) {
+// The elements of an array enclosed by `depth` arrays and objects, itself included.
+JSArray readElements(napi_env env, napi_value array, size_t depth, ReadBudget& budget) {
+  return readArray<JSArray>(array, env, budget,
+                            [&](napi_value element) { return readValue(env, element, depth, budget); });
+}
+
+JSObject readObject(napi_env env, napi_value value, size_t depth, ReadBudget& budget) {
   JSObject object;
   napi_value names = nullptr;
   ensure(napi_get_property_names(env, value, &names), env, VANTOR_FAILURE_SITE,
@@ -42,6 +65,7 @@ JSObject readObject(napi_env env, napi_value value, size_t depth) {
   uint32_t count = 0;
   ensure(napi_get_array_length(env, names, &count), env, VANTOR_FAILURE_SITE,
          "[nativeJsValueFromNapiValue] Unable to get property names array length from args.");
+  charge(budget, count, "[nativeJsValueFromNapiValue]");
   for (uint32_t index = 0; index < count; ++index) {
     napi_value key = nullptr;
     ensure(napi_get_element(env, names, index, &key), env, VANTOR_FAILURE_SITE,
@@ -53,14 +77,14 @@ JSObject readObject(napi_env env, napi_value value, size_t depth) {
     ensure(napi_typeof(env, property, &propertyType), env, VANTOR_FAILURE_SITE,
            "[nativeJsValueFromNapiValue] Unable to determine prop value type.");
     if (propertyType == napi_undefined) continue;
-    JSValue member = readValue(env, property, depth);
+    JSValue member = readValue(env, property, depth, budget);
     object[convertFromNapiValue<std::string>(&key, 0, 1, env)] = std::move(member);
   }
   return object;
 }
 
 // `depth` counts the arrays and objects that enclose `value`.
-JSValue readValue(napi_env env, napi_value value, size_t depth) {
+JSValue readValue(napi_env env, napi_value value, size_t depth, ReadBudget& budget) {
   napi_valuetype valueType = napi_undefined;
   ensure(napi_typeof(env, value, &valueType), env, VANTOR_FAILURE_SITE,
          "[nativeJsValueFromNapiValue] Unable to determine args value type.");
@@ -89,11 +113,8 @@ JSValue readValue(napi_env env, napi_value value, size_t depth) {
   bool isArray = false;
   ensure(napi_is_array(env, value, &isArray), env, VANTOR_FAILURE_SITE,
          "[nativeJsValueFromNapiValue] Unable to determine if args is an array.");
-  if (isArray) {
-    return JSValue(
-        readArray<JSArray>(value, env, [&](napi_value element) { return readValue(env, element, depth + 1); }));
-  }
-  return JSValue(readObject(env, value, depth + 1));
+  if (isArray) return JSValue(readElements(env, value, depth + 1, budget));
+  return JSValue(readObject(env, value, depth + 1, budget));
 }
 
 // A new value from a Node-API creation call `make(env, args..., &result)`.
@@ -112,6 +133,12 @@ T read(napi_env env, FailureSite site, std::string_view text, napi_status (*get)
   T result{};
   ensure(get(env, value, &result), env, site, text);
   return result;
+}
+
+// A writable, enumerable and configurable own property, as an assignment to a plain object
+// would make it.
+napi_property_descriptor ownDataProperty(const char* name, napi_value value) {
+  return napi_property_descriptor{name, nullptr, nullptr, nullptr, nullptr, value, napi_default_jsproperty, nullptr};
 }
 
 napi_value undefinedValue(napi_env env) {
@@ -169,8 +196,8 @@ JSValue convertFromNapiValue<JSValue>(const napi_value* args, size_t index, size
 
 template <>
 JSArray convertFromNapiValue<JSArray>(const napi_value* args, size_t index, size_t, napi_env env) {
-  return readArray<JSArray>(args[index], env,
-                            [&](napi_value element) { return convertFromNapiValue<JSValue>(&element, 0, 1, env); });
+  ReadBudget budget;
+  return readElements(env, args[index], 1, budget);
 }
 
 template <>
@@ -191,8 +218,15 @@ Callback convertFromNapiValue<Callback>(const napi_value* args, size_t index, si
 
 template <class T>
 std::vector<T> convertFromNapiValueToVector(napi_value array, napi_env env) {
-  return readArray<std::vector<T>>(array, env,
-                                   [&](napi_value element) { return convertFromNapiValue<T>(&element, 0, 1, env); });
+  ReadBudget budget;
+  if constexpr (std::is_same_v<T, JSValue>) {
+    // Values inside the elements count against the same budget.
+    JSArray elements = readElements(env, array, 1, budget);
+    return std::move(static_cast<std::vector<JSValue>&>(elements));
+  } else {
+    return readArray<std::vector<T>>(array, env, budget,
+                                     [&](napi_value element) { return convertFromNapiValue<T>(&element, 0, 1, env); });
+  }
 }
 
 template std::vector<std::string> convertFromNapiValueToVector<std::string>(napi_value array, napi_env env);
@@ -239,22 +273,31 @@ napi_value convertToNapiValue(napi_env env, const JSObject& value) {
   napi_value object = nullptr;
   ensure(napi_create_object(env, &object), env, VANTOR_FAILURE_SITE,
          "[napiValueFromJsonContainer] Unable to create napi object.");
+  if (value.empty()) return object;
+  std::vector<napi_property_descriptor> members;
+  members.reserve(value.size());
   for (const auto& [key, member] : value) {
-    napi_value written = napiValueFromNativeJsValue(env, member);
     // The key is zero-terminated text: it ends at its first zero byte.
-    ensure(napi_set_named_property(env, object, key.c_str(), written), env, VANTOR_FAILURE_SITE,
-           "[napiValueFromJsonContainer] Unable to set property in created napi object.");
+    members.push_back(ownDataProperty(key.c_str(), napiValueFromNativeJsValue(env, member)));
   }
+  ensure(napi_define_properties(env, object, members.size(), members.data()), env, VANTOR_FAILURE_SITE,
+         "[napiValueFromJsonContainer] Unable to set property in created napi object.");
   return object;
 }
 
 napi_value convertToNapiValue(napi_env env, const JSArray& value) {
   napi_value array = nullptr;
   if (napi_create_array_with_length(env, value.size(), &array) != napi_ok) return undefinedValue(env);
+  if (value.empty()) return array;
+  // Elements are named by their decimal index.
+  std::vector<std::string> names(value.size());
+  std::vector<napi_property_descriptor> elements;
+  elements.reserve(value.size());
   for (size_t index = 0; index < value.size(); ++index) {
-    napi_value element = convertToNapiValue(env, value[index]);
-    if (napi_set_element(env, array, static_cast<uint32_t>(index), element) != napi_ok) return undefinedValue(env);
+    names[index] = std::to_string(index);
+    elements.push_back(ownDataProperty(names[index].c_str(), convertToNapiValue(env, value[index])));
   }
+  if (napi_define_properties(env, array, elements.size(), elements.data()) != napi_ok) return undefinedValue(env);
   return array;
 }
 
@@ -262,7 +305,11 @@ napi_value convertToNapiValue(napi_env env, Promise promise) {
   napi_deferred deferred = nullptr;
   napi_value value = nullptr;
   const napi_status status = napi_create_promise(env, &deferred, &value);
-  if (status != napi_ok) abortOnStatus(VANTOR_FAILURE_SITE, env, status, "[convertToNapiValue] napi_create_promise failed.");
+  // Refused once the environment is stopping (a worker being terminated): reported, and
+  // the method call throws.
+  if (status != napi_ok) {
+    throwOnStatus(VANTOR_FAILURE_SITE, env, status, "[convertToNapiValue] napi_create_promise failed.");
+  }
   auto bound = std::make_shared<Promise>(env, deferred);
   Promise::Body body = promise.takeBody();
   if (body) {
@@ -278,7 +325,10 @@ napi_value convertToNapiValue(napi_env env, Promise promise) {
   return value;
 }
 
-JSValue nativeJsValueFromNapiValue(const napi_env& env, const napi_value& value) { return readValue(env, value, 0); }
+JSValue nativeJsValueFromNapiValue(const napi_env& env, const napi_value& value) {
+  ReadBudget budget;
+  return readValue(env, value, 0, budget);
+}
 
 napi_value napiValueFromNativeJsValue(const napi_env& env, const JSValue& value) {
   napi_value null = nullptr;

@@ -20,9 +20,13 @@ namespace com::tarsil::vantor::turbomodule {
 class Callback;
 class Promise;
 
-// Arrays and objects nested deeper than this are refused when read from JavaScript (a
-// cyclic object reaches it too).
+// What one conversion of a JavaScript value reads at most. Arrays and objects nested deeper
+// than kMaxNestingDepth are refused (a cyclic object reaches it too). Every array element and
+// object member counts against kMaxElementCount, charged before it is read: a sparse array
+// claims up to 2^32 - 1 elements, and sub-objects shared within a value are read once per
+// path, so a value that is small in memory can stand for an exponential tree.
 inline constexpr size_t kMaxNestingDepth = 100;
+inline constexpr size_t kMaxElementCount = 100000;
 
 template <class T>
 T convertFromNapiValue(const napi_value* args, size_t index, size_t argc, napi_env env);
@@ -62,8 +66,10 @@ napi_value convertToNapiValue(napi_env env, float value);
 napi_value convertToNapiValue(napi_env env, double value);
 napi_value convertToNapiValue(napi_env env, const char* value) = delete;  // would pick bool
 napi_value convertToNapiValue(napi_env env, const JSValue& value);
+// Objects and arrays get their members and elements as own data properties: nothing on the
+// prototype chain (setters, frozen properties, "__proto__") runs or intercepts them.
 napi_value convertToNapiValue(napi_env env, const JSObject& value);
-// Undefined, unreported, when the array or one of its elements cannot be stored.
+// Undefined, unreported, when the array or its elements cannot be stored.
 napi_value convertToNapiValue(napi_env env, const JSArray& value);
 // Creates the JavaScript promise and runs the promise's body once, at once.
 napi_value convertToNapiValue(napi_env env, Promise promise);

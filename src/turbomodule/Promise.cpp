@@ -4,11 +4,32 @@
 
 #include "turbomodule/Logging.h"
 #include "turbomodule/private/FailureReport.h"
+#include "turbomodule/private/NapiCalls.h"
 
 namespace com::tarsil::vantor::turbomodule {
 namespace {
 
 constexpr const char kDestroyedUnsettled[] = "Promise destroyed before it was settled. This is a developer error.";
+constexpr const char kUnconvertible[] = "Unable to convert the promise's value to a JavaScript value: ";
+
+// Whether a failure says that the environment runs no more JavaScript (it is stopping):
+// Node-API then refuses calls with napi_pending_exception although none is pending. Nothing
+// can be settled any more; the record is freed as in teardown.
+bool runsNoJavaScript(const std::exception& failure) {
+  const auto* napiFailure = dynamic_cast<const NapiFailure*>(&failure);
+  return napiFailure != nullptr && napiFailure->status() == napi_pending_exception;
+}
+
+// The one JavaScript value that a settlement carries (JavaScript thread).
+napi_value settlementValue(napi_env env, CallbackParamInterface& param) {
+  std::vector<napi_value> argv;
+  param.pushNapiValue(env, argv);
+  if (argv.size() != 1) {
+    abortOnCheck(VANTOR_FAILURE_SITE, "[Promise::napiThreadsafeFunctionCallJs] argv size has to be 1",
+                 "argv.size() == 1");
+  }
+  return argv[0];
+}
 
 }  // namespace
 
@@ -24,8 +45,9 @@ Promise::Promise(Promise&& other) noexcept
 Promise::Promise(napi_env env, napi_deferred deferred) : env(env), deferred(deferred) {
   const napi_status status =
       ThreadsafeFunction::create(env, nullptr, "Promise", &Promise::napiThreadsafeFunctionCallJs, tsfn);
+  // Refused once the environment is stopping: reported, and the conversion throws.
   if (status != napi_ok) {
-    abortOnStatus(VANTOR_FAILURE_SITE, env, status, "[Promise::ctor] napi_create_threadsafe_function failed");
+    throwOnStatus(VANTOR_FAILURE_SITE, env, status, "[Promise::ctor] napi_create_threadsafe_function failed");
   }
 }
 
@@ -80,29 +102,32 @@ void Promise::napiThreadsafeFunctionCallJs(napi_env env, napi_value, void*, void
   std::unique_ptr<PromiseData> record(static_cast<PromiseData*>(data));
   if (env == nullptr) return;  // torn down: the JavaScript promise stays pending
   try {
-    std::vector<napi_value> argv;
-    record->param->pushNapiValue(env, argv);
-    if (argv.size() != 1) {
-      abortOnCheck(VANTOR_FAILURE_SITE, "[Promise::napiThreadsafeFunctionCallJs] argv size has to be 1",
-                   "argv.size() == 1");
+    bool isResolve = record->isResolve;
+    napi_value value = nullptr;
+    try {
+      value = settlementValue(env, *record->param);
+    } catch (const std::exception& e) {
+      // Already reported. A promise that cannot be fulfilled with its value is rejected.
+      if (!clearPendingException(env) && runsNoJavaScript(e)) return;
+      value = convertToNapiValue(env, JSObject{{"message", std::string(kUnconvertible) + e.what()}});
+      isResolve = false;
     }
     // Refused during environment teardown: reported, and the record freed.
-    if (record->isResolve) {
-      const napi_status status = napi_resolve_deferred(env, record->deferred, argv[0]);
+    if (isResolve) {
+      const napi_status status = napi_resolve_deferred(env, record->deferred, value);
       if (status != napi_ok) {
         logReport(statusReport(VANTOR_FAILURE_SITE, env, status,
                                "[Promise::napiThreadsafeFunctionCallJs] napi_resolve_deferred failed"));
       }
     } else {
-      const napi_status status = napi_reject_deferred(env, record->deferred, argv[0]);
+      const napi_status status = napi_reject_deferred(env, record->deferred, value);
       if (status != napi_ok) {
         logReport(statusReport(VANTOR_FAILURE_SITE, env, status,
                                "[Promise::napiThreadsafeFunctionCallJs] napi_reject_deferred failed"));
       }
     }
-  } catch (const NapiFailure&) {
-    // The value could not be made; already reported.
   } catch (...) {
+    // Not even the rejection could be made: the JavaScript promise stays pending.
     try {
       logMessage(3, "[Promise::napiThreadsafeFunctionCallJs] Unable to settle the promise.");
     } catch (...) {

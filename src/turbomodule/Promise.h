@@ -5,7 +5,9 @@
 // thread with a pointer to the bound one. Settling queues a record on the bound Promise's
 // thread-safe function; the JavaScript thread settles the JavaScript promise when it takes
 // the record. A bound Promise settles at most once; destroyed unsettled, it rejects with
-// {"message": "Promise destroyed before it was settled. This is a developer error."}.
+// {"message": "Promise destroyed before it was settled. This is a developer error."}. A value
+// that cannot be made in JavaScript rejects it with {"message": "Unable to convert the
+// promise's value to a JavaScript value: " followed by the failure}.
 #pragma once
 
 #include <atomic>
@@ -36,7 +38,8 @@ class Promise {
   // Body-only: what a promise method returns.
   explicit Promise(Body body);
   Promise(Promise&& other) noexcept;
-  // Bound (JavaScript thread): held through a shared pointer, never moved.
+  // Bound (JavaScript thread): held through a shared pointer, never moved. Throws
+  // NapiFailure when the thread-safe function cannot be made.
   Promise(napi_env env, napi_deferred deferred);
   Promise(const Promise&) = delete;
   Promise& operator=(const Promise&) = delete;

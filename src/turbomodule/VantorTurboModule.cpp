@@ -57,8 +57,10 @@ napi_value registerModule(napi_env env, napi_value exports, VantorTurboModule* (
                                                      nullptr, napi_default, container.get()});
     }
     const napi_status status = napi_define_properties(env, exports, descriptors.size(), descriptors.data());
+    // Refused once the environment is stopping (a worker terminated while it loads the
+    // module): reported, and the load fails.
     if (status != napi_ok) {
-      abortOnStatus(VANTOR_FAILURE_SITE, env, status, "Unable to define properties in registerVantorTurboModule");
+      throwOnStatus(VANTOR_FAILURE_SITE, env, status, "Unable to define properties in registerVantorTurboModule");
     }
     logMessage(1, "Registered " + module->name);
     logMessage(1, "JS Thread Id: " + threadIdText());

@@ -3,7 +3,7 @@
 // a JavaScript error and leaves the process running.
 const { test } = require('node:test');
 const assert = require('node:assert/strict');
-const { loadModule, LogCursor, TYPES } = require('./support/bridge');
+const { loadModule, LogCursor, TYPES, runChild } = require('./support/bridge');
 
 const mod = loadModule();
 const log = new LogCursor();
@@ -39,6 +39,21 @@ const NESTING = {
   line: '(NapiConversions.cpp:N) - [nativeJsValueFromNapiValue] Arrays and objects nested deeper than 100 levels ' +
         'are not supported. (failed assertion: depth < kMaxNestingDepth)',
 };
+
+const tooMany = (fn) => ({
+  message: `${fn} More than 100000 array elements and object members in one value are not supported.`,
+  line: `(NapiConversions.cpp:N) - ${fn} More than 100000 array elements and object members in one value are not ` +
+        'supported. (failed assertion: count <= budget.remaining)',
+});
+const TOO_MANY_ELEMENTS = tooMany('[convertFromNapiValueToVector]');
+const TOO_MANY_MEMBERS = tooMany('[nativeJsValueFromNapiValue]');
+
+// `levels` objects, each holding the next twice: read as a tree of 2^levels paths.
+function shared(levels) {
+  let value = { leaf: 1 };
+  for (let i = 0; i < levels; ++i) value = { a: value, b: value };
+  return value;
+}
 
 function nested(depth) {
   let value = 1;
@@ -94,6 +109,48 @@ for (const [name, call, expected] of FAILING_CALLS) {
     assert.deepEqual(log.take(), [`ERROR\t${expected.line}`]);
   });
 }
+
+// Values whose reading would be unbounded: each call fails within a second, before most of
+// the value is read. Each runs in a child process, which is stopped after 20 seconds.
+const UNBOUNDED_CALLS = [
+  ['a sparse array of 2^32 - 1 elements', "mod.echoObject('t', { a: new Array(2 ** 32 - 1) })", TOO_MANY_ELEMENTS],
+  ['a sparse string array', "mod.info('a', true, new Array(2 ** 32 - 1))", TOO_MANY_ELEMENTS],
+  ['a sparse array at the end of a nested value', "mod.echoObject('t', { a: [[1, 2], { b: new Array(2 ** 31) }] })",
+    TOO_MANY_ELEMENTS],
+  ['27 objects, each holding the next twice', "mod.echoObject('t', shared(26))", TOO_MANY_MEMBERS],
+  ['100000 elements and a member', "mod.echoObject('t', { a: new Array(100000).fill(0) })", TOO_MANY_ELEMENTS],
+  ['100001 members', "mod.echoObject('t', Object.fromEntries(Array.from({ length: 100001 }, (_, i) => ['k' + i, i])))",
+    TOO_MANY_MEMBERS],
+  ['100001 strings', "mod.info('a', true, new Array(100001).fill('s'))", TOO_MANY_ELEMENTS],
+];
+
+for (const [name, call, expected] of UNBOUNDED_CALLS) {
+  test(`${name}: refused within a second`, () => {
+    const child = runChild(`
+      const mod = bridge.loadModule();
+      ${shared.toString()}
+      const start = process.hrtime.bigint();
+      try {
+        ${call};
+      } catch (error) {
+        console.log(JSON.stringify({ message: error.message, fast: process.hrtime.bigint() - start < 1000000000n }));
+      }`, { timeout: 20000 });
+    assert.equal(child.status, 0, child.stderr);
+    assert.deepEqual(JSON.parse(child.stdout), { message: expected.message, fast: true });
+    assert.deepEqual(child.lines.filter((line) => line.startsWith('ERROR\t(')), [`ERROR\t${expected.line}`]);
+  });
+}
+
+test('100000 elements and members in all are read', async () => {
+  const CASES = [
+    { a: new Array(99999).fill(1) },
+    Object.fromEntries(Array.from({ length: 100000 }, (_, i) => [`k${i}`, i % 2 ? null : [] ])),
+    shared(15),
+  ];
+  for (const value of CASES) assert.deepEqual((await mod.echoObject('t', value)).object, value);
+  assert.deepEqual(await mod.info('a', true, new Array(100000).fill('s')),
+    { flag: true, keys: new Array(100000).fill('s'), name: 'a' });
+});
 
 test('100 levels of nesting are read', async () => {
   const result = await mod.echoObject('t', { v: nested(99) });

@@ -85,6 +85,36 @@ test('a result that cannot be converted puts the report into the future', async 
   }
 });
 
+// Results whose reading would be unbounded, each in a child process stopped after 20 seconds:
+// the future fails within a second.
+test('a result too large to read puts the report into the future within a second', async (t) => {
+  const tooMany = (fn) =>
+    `${fn} More than 100000 array elements and object members in one value are not supported.`;
+  const CASES = [
+    ['a sparse array of 2^32 - 1 elements', '() => ({ a: new Array(2 ** 32 - 1) })',
+      tooMany('[convertFromNapiValueToVector]')],
+    ['27 objects, each holding the next twice',
+      '() => { let o = {}; for (let i = 0; i < 26; ++i) o = { a: o, b: o }; return o; }',
+      tooMany('[nativeJsValueFromNapiValue]')],
+  ];
+  for (const [name, fn, text] of CASES) {
+    await t.test(name, () => {
+      const child = runChild(`
+        const mod = bridge.loadModule();
+        mod.setCallback(${fn});
+        const start = Date.now();
+        mod.callCallback({}).then((result) => {
+          console.log(JSON.stringify({ result, fast: Date.now() - start < 1000 }));
+          mod.clearCallback();
+        });`, { timeout: 20000 });
+      assert.equal(child.status, 0, child.stderr);
+      assert.deepEqual(JSON.parse(child.stdout), { result: { error: text }, fast: true });
+      assert.deepEqual(child.lines.filter((line) => line.startsWith('ERROR\t(')),
+        [`ERROR\t(NapiConversions.cpp:N) - ${text} (failed assertion: count <= budget.remaining)`]);
+    });
+  }
+});
+
 test('a call on an empty callback fails in the future and is reported', async () => {
   mod.clearCallback();
   log.take();

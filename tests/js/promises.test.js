@@ -79,3 +79,15 @@ test('a body that throws: the call throws and its promise is not rejected unhand
   await delay(50);
   assert.deepEqual(unhandled, []);
 });
+
+test('a value that cannot be made in JavaScript rejects the promise with the failure', async () => {
+  log.take();
+  // 2^28 two-byte characters: 2^29 bytes of UTF-8, longer than a JavaScript string can be.
+  const reason = await rejection(mod.repeatString('é', 2 ** 28));
+  assert.deepEqual(reason, { message: "Unable to convert the promise's value to a JavaScript value: " +
+    '[convertToNapiValue] Unable to convert from string to napi value' });
+  assert.deepEqual(log.take(), ['ERROR\t(NapiConversions.cpp:N) - napi_status: Unknown failure, [convertToNapiValue] ' +
+    'Unable to convert from string to napi value (failed assertion: false)']);
+  // The next promise is settled as usual.
+  assert.deepEqual(await mod.repeatString('é', 3), { value: 'ééé' });
+});

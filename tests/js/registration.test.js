@@ -13,7 +13,7 @@ const loadLines = log.take();
 const METHODS = [
   'bodyRuns', 'callCallback', 'clearCallback', 'countBytes', 'dup', 'echoInt', 'echoObject', 'echoString', 'emit',
   'emitLater', 'info', 'instanceId', 'leavePending', 'mismatch', 'nativeValues', 'pendingAndThrow', 'promiseCase',
-  'resolveLater', 'setCallback', 'setLogLevel', 'status', 'throwing', 'triple', 'version',
+  'repeatString', 'resolveLater', 'setCallback', 'setLogLevel', 'setPause', 'status', 'throwing', 'triple', 'version',
 ];
 
 test('loading calls the entry once and registers the module in this environment', () => {

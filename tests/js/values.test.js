@@ -3,7 +3,7 @@
 // value alternative.
 const { test } = require('node:test');
 const assert = require('node:assert/strict');
-const { loadModule } = require('./support/bridge');
+const { loadModule, runChild } = require('./support/bridge');
 
 const mod = loadModule();
 
@@ -75,4 +75,79 @@ test('every native value alternative is written as its JavaScript value', async 
   assert.deepEqual(Object.keys(values), ['array', 'bool', 'cut', 'double', 'float', 'int16', 'int32', 'int64', 'int8',
     'null', 'object', 'string', 'uint16', 'uint32', 'uint8']);
   assert.deepEqual(Object.keys(values.object), ['a', 'z']);
+});
+
+// Each case changes the built-in prototypes in a child process, then prints the shape of a
+// promise's value: its own properties, which must all be plain data properties (writable,
+// enumerable, configurable), and whether each object has the usual prototype.
+test('values reach JavaScript as own data properties, whatever the prototypes hold', async (t) => {
+  const SHAPE = `
+    const shape = (value) => {
+      if (value === null || typeof value !== 'object') return value;
+      const usual = Object.getPrototypeOf(value) === (Array.isArray(value) ? Array.prototype : Object.prototype);
+      const members = Object.getOwnPropertyNames(value).filter((key) => !Array.isArray(value) || key !== 'length')
+        .map((key) => {
+          const d = Object.getOwnPropertyDescriptor(value, key);
+          return [key, d.writable && d.enumerable && d.configurable ? shape(d.value) : 'not a plain data property'];
+        });
+      const result = Array.isArray(value) ? members.map(([, member]) => member) : Object.fromEntries(members);
+      return usual ? result : { 'unusual prototype': result };
+    };`;
+  // A setter on a prototype that throws for the value the bridge writes, and otherwise
+  // stores as an assignment would (Node.js itself assigns such properties).
+  const setter = (prototype, key, value) => `Object.defineProperty(${prototype}, '${key}', {
+    set(v) {
+      if (v === ${JSON.stringify(value)}) { ran += 1; throw new Error('setter ran'); }
+      Object.defineProperty(this, '${key}', { value: v, writable: true, enumerable: true, configurable: true });
+    },
+    configurable: true,
+  });`;
+  const CASES = [
+    ['a setter for "status" on Object.prototype', setter('Object.prototype', 'status', 0), 'mod.status()',
+      { status: 0 }],
+    ['a setter for index 0 on Array.prototype', setter('Array.prototype', '0', 'first'),
+      "mod.info('n', true, ['first', 'b'])", { flag: true, keys: ['first', 'b'], name: 'n' }],
+    ['an own member named "__proto__"', '',
+      `mod.echoObject('t', JSON.parse('{"__proto__": {"polluted": true}, "a": [{"__proto__": null}]}'))`,
+      { object: JSON.parse('{"__proto__": {"polluted": true}, "a": [{"__proto__": null}]}'), tag: 't' }],
+    ['a frozen Object.prototype', 'Object.freeze(Object.prototype); Object.freeze(Array.prototype);',
+      "mod.echoObject('t', { constructor: 1, toString: 'x', valueOf: [0], hasOwnProperty: {} })",
+      { object: { constructor: 1, hasOwnProperty: {}, toString: 'x', valueOf: [0] }, tag: 't' }],
+    ['a setter for "message" on Object.prototype, on a rejection',
+      setter('Object.prototype', 'message', 'rejected by the body'),
+      "mod.promiseCase('reject').catch((reason) => reason)",
+      { message: 'rejected by the body' }],
+  ];
+  for (const [name, setup, call, expected] of CASES) {
+    await t.test(name, () => {
+      const child = runChild(`
+        const mod = bridge.loadModule();
+        ${SHAPE}
+        let ran = 0;
+        ${setup}
+        ${call}.then((value) => console.log(JSON.stringify({ value: shape(value), ran })));
+      `);
+      assert.equal(child.status, 0, child.stderr);
+      assert.ok(child.stdout.length > 0, 'the promise was not settled');
+      const { value, ran } = JSON.parse(child.stdout);
+      assert.deepEqual(value, expected);
+      assert.equal(ran, 0);
+    });
+  }
+});
+
+test("the test module's integer results are computed wide; one that does not fit an int throws", () => {
+  const CASES = [
+    [() => mod.countBytes('ab', 'c', 2147483644), 2147483647],
+    [() => mod.countBytes('', '', -2147483648), -2147483648],
+    [() => mod.countBytes('ab', 'c', 2147483647), 'countBytes: the result does not fit in an int'],
+    [() => mod.countBytes('a', '', -2147483648), -2147483647],
+    [() => mod.emit(-65536, 65536), 'emit: the result does not fit in an int'],
+    [() => mod.emitLater(-65536, 65536, 0), 'emitLater: the result does not fit in an int'],
+    [() => mod.emit(-2, 3), -6],
+  ];
+  for (const [call, expected] of CASES) {
+    if (typeof expected === 'number') assert.equal(call(), expected, call.toString());
+    else assert.throws(call, { message: expected }, call.toString());
+  }
 });

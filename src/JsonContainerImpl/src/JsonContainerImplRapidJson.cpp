@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <string>
 #include <utility>
 
 namespace utils::json {
@@ -22,6 +23,78 @@ constexpr std::array<std::pair<rapidjson::Type, Type>, 6> rapidJsonTypeMap{{
     {rapidjson::kArrayType, Type::ARRAY},
     {rapidjson::kStringType, Type::STRING},
 }};
+
+// Arrays and objects nested deeper than this are refused on parse, so that the parser,
+// copies and every later walk of a document recurse at most this deep.
+constexpr unsigned kMaxNestingDepth = 2000;
+
+// Hands the parser's events on to `Handler` (the document being built) and stops the parse
+// at an array or object nested deeper than kMaxNestingDepth.
+template <typename Handler>
+class DepthLimit {
+public:
+    explicit DepthLimit(Handler& handler) : m_handler(handler) {}
+
+    bool tooDeep() const { return m_tooDeep; }
+
+    bool Null() { return m_handler.Null(); }
+    bool Bool(bool value) { return m_handler.Bool(value); }
+    bool Int(int value) { return m_handler.Int(value); }
+    bool Uint(unsigned value) { return m_handler.Uint(value); }
+    bool Int64(std::int64_t value) { return m_handler.Int64(value); }
+    bool Uint64(std::uint64_t value) { return m_handler.Uint64(value); }
+    bool Double(double value) { return m_handler.Double(value); }
+    bool RawNumber(const char* text, rapidjson::SizeType length, bool copy) {
+        return m_handler.RawNumber(text, length, copy);
+    }
+    bool String(const char* text, rapidjson::SizeType length, bool copy) {
+        return m_handler.String(text, length, copy);
+    }
+    bool Key(const char* text, rapidjson::SizeType length, bool copy) {
+        return m_handler.Key(text, length, copy);
+    }
+    bool StartObject() { return enter() && m_handler.StartObject(); }
+    bool EndObject(rapidjson::SizeType members) {
+        --m_depth;
+        return m_handler.EndObject(members);
+    }
+    bool StartArray() { return enter() && m_handler.StartArray(); }
+    bool EndArray(rapidjson::SizeType elements) {
+        --m_depth;
+        return m_handler.EndArray(elements);
+    }
+
+private:
+    bool enter() {
+        if (m_depth == kMaxNestingDepth) {
+            m_tooDeep = true;
+            return false;
+        }
+        ++m_depth;
+        return true;
+    }
+
+    Handler& m_handler;
+    unsigned m_depth = 0;
+    bool m_tooDeep = false;
+};
+
+// Parses a NUL-terminated text into the document that Populate hands it.
+struct LimitedParse {
+    const char* text;
+    bool failed = false;
+    bool tooDeep = false;
+
+    template <typename Handler>
+    bool operator()(Handler& handler) {
+        DepthLimit<Handler> limited(handler);
+        rapidjson::StringStream stream(text);
+        rapidjson::Reader reader;
+        failed = reader.Parse<rapidjson::kParseNoFlags>(stream, limited).IsError();
+        tooDeep = limited.tooDeep();
+        return !failed;
+    }
+};
 
 JsonContainer nullContainer() {
     return JsonContainer(makeNullDetails());
@@ -55,10 +128,14 @@ std::shared_ptr<ImplDetails> makeNullDetails() {
 
 JsonContainer JsonContainer::parseJson(const std::string& text) {
     auto document = std::make_shared<rapidjson::Document>();
-    document->Parse<rapidjson::kParseNoFlags>(text.c_str());
-    if (document->HasParseError()) {
+    LimitedParse parse{text.c_str()};
+    document->Populate(parse);
+    if (parse.failed) {
         // The parser stops at the first NUL; so does the text in the line.
-        logContainerError(std::string("Could not parse Json: ") + text.c_str());
+        const std::string reason =
+            parse.tooDeep ? " (nested deeper than " + std::to_string(kMaxNestingDepth) + " levels)"
+                          : "";
+        logContainerError("Could not parse Json" + reason + ": " + text.c_str());
         return nullContainer();
     }
     return JsonContainer(std::make_shared<ImplDetails>(ImplDetails{document.get(), document}));

@@ -51,9 +51,9 @@ void abortWithReport(const std::string& report) {
   std::abort();
 }
 
-void throwWithReport(const std::string& report, std::string_view text) {
+void throwWithReport(const std::string& report, std::string_view text, napi_status status) {
   logReport(report);
-  throw NapiFailure(std::string(text));
+  throw NapiFailure(std::string(text), status);
 }
 
 }  // namespace com::tarsil::vantor::turbomodule

@@ -26,7 +26,13 @@ struct FailureSite {
 // A failure that has been reported; what() is the report's text without the decoration.
 class NapiFailure : public std::runtime_error {
  public:
-  using std::runtime_error::runtime_error;
+  explicit NapiFailure(const std::string& text, napi_status status = napi_ok)
+      : std::runtime_error(text), status_(status) {}
+  // The failed Node-API call's status; napi_ok after a failed check.
+  napi_status status() const { return status_; }
+
+ private:
+  napi_status status_;
 };
 
 // The status as the runtime words it when the environment's last error record belongs to
@@ -42,8 +48,8 @@ std::string checkReport(FailureSite site, std::string_view text, std::string_vie
 void logReport(const std::string& report);
 // Writes the report and ends the process.
 [[noreturn]] void abortWithReport(const std::string& report);
-// Writes the report and throws NapiFailure(text).
-[[noreturn]] void throwWithReport(const std::string& report, std::string_view text);
+// Writes the report and throws NapiFailure(text, status).
+[[noreturn]] void throwWithReport(const std::string& report, std::string_view text, napi_status status = napi_ok);
 
 // The usual shapes of the three above.
 [[noreturn]] inline void abortOnStatus(FailureSite site, napi_env env, napi_status status,
@@ -52,7 +58,7 @@ void logReport(const std::string& report);
 }
 [[noreturn]] inline void throwOnStatus(FailureSite site, napi_env env, napi_status status,
                                        std::string_view text) {
-  throwWithReport(statusReport(site, env, status, text), text);
+  throwWithReport(statusReport(site, env, status, text), text, status);
 }
 [[noreturn]] inline void abortOnCheck(FailureSite site, std::string_view text, std::string_view condition) {
   abortWithReport(checkReport(site, text, condition));

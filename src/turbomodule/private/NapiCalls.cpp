@@ -28,4 +28,12 @@ napi_status throwError(napi_env env, const char* message) {
   return napi_throw_error(env, nullptr, message);
 }
 
+bool clearPendingException(napi_env env) {
+  bool pending = false;
+  if (napi_is_exception_pending(env, &pending) != napi_ok || !pending) return false;
+  napi_value exception = nullptr;
+  napi_get_and_clear_last_exception(env, &exception);
+  return true;
+}
+
 }  // namespace com::tarsil::vantor::turbomodule

@@ -23,4 +23,8 @@ napi_status callFunction(napi_env env, napi_value function, size_t argc, const n
 // that exception in place, when one is already pending.
 napi_status throwError(napi_env env, const char* message);
 
+// Takes a pending JavaScript exception away, so that the next call can run. True when there
+// was one.
+bool clearPendingException(napi_env env);
+
 }  // namespace com::tarsil::vantor::turbomodule

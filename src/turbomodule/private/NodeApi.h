@@ -28,15 +28,14 @@
 #pragma weak napi_get_null
 #pragma weak napi_get_undefined
 #pragma weak napi_create_object
-#pragma weak napi_set_named_property
 #pragma weak napi_get_property_names
 #pragma weak napi_get_property
 #pragma weak napi_create_array_with_length
 #pragma weak napi_get_array_length
 #pragma weak napi_get_element
-#pragma weak napi_set_element
 #pragma weak napi_get_last_error_info
 #pragma weak napi_is_exception_pending
+#pragma weak napi_get_and_clear_last_exception
 #pragma weak napi_throw_error
 #pragma weak napi_create_promise
 #pragma weak napi_resolve_deferred

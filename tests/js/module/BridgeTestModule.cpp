@@ -1,5 +1,6 @@
 #include "BridgeTestModule.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -20,6 +21,14 @@ using com::tarsil::vantor::turbomodule::logMessage;
 
 std::atomic<int> gInstances{0};
 
+// A result computed in 64 bits; one that does not fit an int throws (a JavaScript error).
+int intResult(int64_t value, const char* method) {
+  if (value < INT32_MIN || value > INT32_MAX) {
+    throw std::range_error(std::string(method) + ": the result does not fit in an int");
+  }
+  return static_cast<int>(value);
+}
+
 JSObject statusObject(int value) {
   JSObject object;
   object["status"] = static_cast<int32_t>(value);
@@ -30,6 +39,9 @@ JSObject statusObject(int value) {
 
 BridgeTestModule::BridgeTestModule() : VantorTurboModule("BridgeTestModule"), instanceId_(++gInstances) {
   if (std::getenv("BRIDGE_TEST_REFUSE") != nullptr) throw std::runtime_error("refused by BRIDGE_TEST_REFUSE");
+  if (const char* micros = std::getenv("BRIDGE_TEST_CREATE_DELAY_US")) {
+    std::this_thread::sleep_for(std::chrono::microseconds(std::atoi(micros)));
+  }
 }
 
 BridgeTestModule::~BridgeTestModule() {
@@ -57,6 +69,7 @@ void BridgeTestModule::registerMethods(MethodRegistrar& r) {
   r.addMethod("status", 0, &BridgeTestModule::status);
   r.addMethod("setLogLevel", 1, &BridgeTestModule::setLogLevel);
   r.addMethod("echoString", 1, &BridgeTestModule::echoString);
+  r.addMethod("repeatString", 2, &BridgeTestModule::repeatString);
   r.addMethod("triple", 3, &BridgeTestModule::triple);
   r.addMethod("info", 3, &BridgeTestModule::info);
   r.addMethod("echoObject", 2, &BridgeTestModule::echoObject);
@@ -64,6 +77,7 @@ void BridgeTestModule::registerMethods(MethodRegistrar& r) {
   r.addMethod("promiseCase", 1, &BridgeTestModule::promiseCase);
   r.addMethod("leavePending", 1, &BridgeTestModule::leavePending);
   r.addMethod("bodyRuns", 0, &BridgeTestModule::bodyRuns);
+  r.addMethod("setPause", 1, &BridgeTestModule::setPause);
   r.addMethod("setCallback", 1, &BridgeTestModule::setCallback);
   r.addMethod("clearCallback", 0, &BridgeTestModule::clearCallback);
   r.addMethod("emit", 2, &BridgeTestModule::emit);
@@ -79,7 +93,7 @@ int BridgeTestModule::two() { return 2; }
 int BridgeTestModule::echoInt(int value) { return value; }
 
 int BridgeTestModule::countBytes(std::string a, std::string b, int extra) {
-  return static_cast<int>(a.size() + b.size()) + extra;
+  return intResult(static_cast<int64_t>(a.size()) + static_cast<int64_t>(b.size()) + extra, "countBytes");
 }
 
 int BridgeTestModule::throwing(std::string message) { throw std::runtime_error(message); }
@@ -90,6 +104,7 @@ int BridgeTestModule::pendingAndThrow(std::string message) {
 }
 
 Promise BridgeTestModule::status() {
+  pause();
   return Promise([](std::shared_ptr<Promise> promise) { promise->resolve(statusObject(0)); });
 }
 
@@ -100,6 +115,7 @@ int BridgeTestModule::setLogLevel(int level) {
 }
 
 Promise BridgeTestModule::echoString(std::string value) {
+  pause();
   return Promise([value](std::shared_ptr<Promise> promise) {
     JSObject result;
     result["value"] = value;
@@ -108,13 +124,30 @@ Promise BridgeTestModule::echoString(std::string value) {
   });
 }
 
+// Resolves with {"value": unit repeated count times}, built natively.
+Promise BridgeTestModule::repeatString(std::string unit, int count) {
+  pause();
+  return Promise([unit, count](std::shared_ptr<Promise> promise) {
+    const size_t size = unit.size() * static_cast<size_t>(std::max(count, 0));
+    std::string value;
+    value.reserve(size);
+    if (size > 0) value = unit;
+    while (value.size() < size) value.append(value, 0, std::min(value.size(), size - value.size()));
+    JSObject result;
+    result["value"] = std::move(value);
+    promise->resolve(result);
+  });
+}
+
 Promise BridgeTestModule::triple(std::string text, int a, int b) {
+  pause();
   return Promise([text, a, b](std::shared_ptr<Promise> promise) {
     promise->resolve(JSObject{{"a", a}, {"b", b}, {"text", text}});
   });
 }
 
 Promise BridgeTestModule::info(std::string name, bool flag, std::vector<std::string> keys) {
+  pause();
   return Promise([name, flag, keys](std::shared_ptr<Promise> promise) {
     JSArray array;
     for (const auto& key : keys) array.emplace_back(key);
@@ -123,6 +156,7 @@ Promise BridgeTestModule::info(std::string name, bool flag, std::vector<std::str
 }
 
 Promise BridgeTestModule::echoObject(std::string tag, JSObject object) {
+  pause();
   return Promise([tag, object](std::shared_ptr<Promise> promise) {
     promise->resolve(JSObject{{"object", object}, {"tag", tag}});
   });
@@ -130,6 +164,7 @@ Promise BridgeTestModule::echoObject(std::string tag, JSObject object) {
 
 // Every alternative of JSValue as native code builds it.
 Promise BridgeTestModule::nativeValues() {
+  pause();
   return Promise([](std::shared_ptr<Promise> promise) {
     JSObject values;
     values["null"] = nullptr;
@@ -152,6 +187,7 @@ Promise BridgeTestModule::nativeValues() {
 }
 
 Promise BridgeTestModule::promiseCase(std::string mode) {
+  pause();
   if (mode == "empty") return Promise(Promise::Body());
   return Promise([this, mode](std::shared_ptr<Promise> promise) {
     if (mode == "sync") {
@@ -199,6 +235,15 @@ Promise BridgeTestModule::leavePending(std::string message) {
 
 int BridgeTestModule::bodyRuns() { return bodyRuns_; }
 
+int BridgeTestModule::setPause(int micros) {
+  pauseMicros_ = micros;
+  return 0;
+}
+
+void BridgeTestModule::pause() const {
+  if (pauseMicros_ > 0) std::this_thread::sleep_for(std::chrono::microseconds(pauseMicros_));
+}
+
 int BridgeTestModule::setCallback(Callback callback) {
   callback_ = std::move(callback);
   return 0;
@@ -219,7 +264,7 @@ int BridgeTestModule::emit(int threads, int perThread) {
     });
   }
   for (auto& thread : posting) thread.join();
-  return threads * perThread;
+  return intResult(int64_t{threads} * perThread, "emit");
 }
 
 // Like emit, but the threads post after a delay, after the call has returned.
@@ -230,10 +275,11 @@ int BridgeTestModule::emitLater(int threads, int perThread, int delayMs) {
       for (int i = 0; i < perThread; ++i) callback_.invoke(JSObject{{"seq", i}, {"thread", t}});
     }));
   }
-  return threads * perThread;
+  return intResult(int64_t{threads} * perThread, "emitLater");
 }
 
 Promise BridgeTestModule::resolveLater(int delayMs) {
+  pause();
   return Promise([this, delayMs](std::shared_ptr<Promise> promise) {
     startThread(std::thread([promise, delayMs] {
       std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
@@ -245,6 +291,7 @@ Promise BridgeTestModule::resolveLater(int delayMs) {
 // Calls the stored callback with `argument`; a native thread waits for the result and
 // resolves with {"result": value} or {"error": text}.
 Promise BridgeTestModule::callCallback(JSObject argument) {
+  pause();
   return Promise([this, argument](std::shared_ptr<Promise> promise) {
     auto future = std::make_shared<std::future<JSValue>>(callback_.invoke(argument));
     startThread(std::thread([promise, future] {

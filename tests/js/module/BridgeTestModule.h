@@ -22,7 +22,8 @@ using com::tarsil::vantor::turbomodule::VantorTurboModule;
 
 class BridgeTestModule : public VantorTurboModule {
  public:
-  // Throws when the environment variable BRIDGE_TEST_REFUSE is set.
+  // Throws when the environment variable BRIDGE_TEST_REFUSE is set; sleeps for
+  // BRIDGE_TEST_CREATE_DELAY_US microseconds when that is set.
   BridgeTestModule();
   // Joins every thread the module started, then logs "BridgeTestModule: destroyed instance N".
   ~BridgeTestModule() override;
@@ -40,6 +41,7 @@ class BridgeTestModule : public VantorTurboModule {
   Promise status();
   int setLogLevel(int level);
   Promise echoString(std::string value);
+  Promise repeatString(std::string unit, int count);
   Promise triple(std::string text, int a, int b);
   Promise info(std::string name, bool flag, std::vector<std::string> keys);
   Promise echoObject(std::string tag, JSObject object);
@@ -47,6 +49,9 @@ class BridgeTestModule : public VantorTurboModule {
   Promise promiseCase(std::string mode);
   Promise leavePending(std::string message);
   int bodyRuns();
+  // Every promise method but leavePending first sleeps this long on the JavaScript thread,
+  // before the bridge makes its promise.
+  int setPause(int micros);
   int setCallback(Callback callback);
   int clearCallback();
   int emit(int threads, int perThread);
@@ -56,9 +61,11 @@ class BridgeTestModule : public VantorTurboModule {
 
  private:
   void startThread(std::thread thread);
+  void pause() const;
 
   const int instanceId_;
   int bodyRuns_ = 0;
+  int pauseMicros_ = 0;
   Callback callback_;
   std::mutex threadsMutex_;
   std::vector<std::thread> threads_;

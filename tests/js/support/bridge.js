@@ -72,15 +72,16 @@ function delay(ms) {
 }
 
 // Runs `code` in a child node process, where this file is `bridge`, with the node options
-// `nodeArgs` and the variables `env` added to this process's environment. Returns
-// {status, signal, stdout, stderr, lines}: lines are the child's bridge log lines.
-function runChild(code, { nodeArgs = [], env = {} } = {}) {
+// `nodeArgs` and the variables `env` added to this process's environment; the child is
+// killed after `timeout` milliseconds. Returns {status, signal, stdout, stderr, lines}:
+// lines are the child's bridge log lines.
+function runChild(code, { nodeArgs = [], env = {}, timeout = 60000 } = {}) {
   const childLog = freshLogFile();
   const prelude = `const bridge = require(${JSON.stringify(__filename)});\n`;
   const result = spawnSync(process.execPath, [...nodeArgs, '-e', prelude + code], {
     env: { ...process.env, ...env, OZMI_STUB_LOG_FILE: childLog },
     encoding: 'utf8',
-    timeout: 60000,
+    timeout,
   });
   const { status, signal, stdout, stderr } = result;
   return { status, signal, stdout, stderr, lines: bridgeLines(childLog) };

@@ -27,7 +27,6 @@ napi_status answer(const char* name) {
 }  // namespace
 
 std::map<std::string, napi_status> failures;
-uint32_t setElementFailsAt = 0;
 napi_status lastErrorCallStatus = napi_ok;
 bool lastErrorHasRecord = false;
 napi_extended_error_info lastError{};
@@ -97,7 +96,6 @@ void noteOffThread(const char* name) {
 
 void reset() {
   failures.clear();
-  setElementFailsAt = 0;
   lastErrorCallStatus = napi_ok;
   lastErrorHasRecord = false;
   lastError = {};
@@ -164,14 +162,6 @@ napi_status napi_create_array_with_length(napi_env, size_t length, napi_value* r
   return status;
 }
 
-napi_status napi_set_element(napi_env, napi_value object, uint32_t index, napi_value value) {
-  fake_napi::answer("napi_set_element");
-  auto failure = fake_napi::failures.find("napi_set_element");
-  if (failure != fake_napi::failures.end() && index == fake_napi::setElementFailsAt) return failure->second;
-  const_cast<FakeValue&>(fake_napi::get(object)).elements.at(index) = value;
-  return napi_ok;
-}
-
 napi_status napi_create_string_utf8(napi_env, const char* text, size_t length, napi_value* result) {
   *result = fake_napi::makeString(std::string(text, length == NAPI_AUTO_LENGTH ? std::strlen(text) : length));
   return fake_napi::answer("napi_create_string_utf8");
@@ -231,17 +221,31 @@ napi_status napi_create_object(napi_env, napi_value* result) {
   return fake_napi::answer("napi_create_object");
 }
 
-napi_status napi_set_named_property(napi_env, napi_value object, const char* name, napi_value value) {
-  const napi_status status = fake_napi::answer("napi_set_named_property");
+// Value properties only, named by utf8name; an array's elements by their decimal index.
+napi_status napi_define_properties(napi_env, napi_value object, size_t count,
+                                   const napi_property_descriptor* properties) {
+  const napi_status status = fake_napi::answer("napi_define_properties");
   if (status != napi_ok) return status;
-  auto& members = const_cast<FakeValue&>(fake_napi::get(object)).members;
-  for (auto& member : members) {
-    if (member.first == name) {
-      member.second = value;
-      return napi_ok;
+  auto& target = const_cast<FakeValue&>(fake_napi::get(object));
+  for (size_t i = 0; i < count; ++i) {
+    const napi_property_descriptor& property = properties[i];
+    if (property.utf8name == nullptr || property.value == nullptr || property.method != nullptr ||
+        property.getter != nullptr || property.setter != nullptr) {
+      return napi_invalid_arg;
+    }
+    const std::string name = property.utf8name;
+    if (target.isArray) {
+      target.elements.at(std::stoul(name)) = property.value;
+      continue;
+    }
+    auto member = std::find_if(target.members.begin(), target.members.end(),
+                               [&](const auto& m) { return m.first == name; });
+    if (member != target.members.end()) {
+      member->second = property.value;
+    } else {
+      target.members.emplace_back(name, property.value);
     }
   }
-  members.emplace_back(name, value);
   return napi_ok;
 }
 

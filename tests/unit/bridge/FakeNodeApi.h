@@ -41,10 +41,8 @@ napi_value makeFunction(std::function<napi_value(const std::vector<napi_value>&)
 // for those kinds).
 std::string describe(napi_value value);
 
-// Status a function answers instead of napi_ok, by function name ("napi_set_element" fails
-// only for the element index in setElementFailsAt).
+// Status a function answers instead of napi_ok, by function name.
 extern std::map<std::string, napi_status> failures;
-extern uint32_t setElementFailsAt;
 
 // What napi_get_last_error_info answers.
 extern napi_status lastErrorCallStatus;

@@ -31,16 +31,14 @@ TEST_F(ArrayWriteTest, ElementsAreWrittenInOrder) {
 TEST_F(ArrayWriteTest, FailuresGiveUndefinedUnreported) {
   struct Case {
     const char* call;
-    int setElementCalls;
+    int defineCalls;
   };
-  for (const Case c : {Case{"napi_create_array_with_length", 0}, Case{"napi_set_element", 2}}) {
+  for (const Case c : {Case{"napi_create_array_with_length", 0}, Case{"napi_define_properties", 1}}) {
     fake_napi::reset();
     ozmi_stub::Reset();
     fake_napi::failures[c.call] = napi_generic_failure;
-    fake_napi::setElementFailsAt = 1;
     EXPECT_EQ(fake_napi::get(convertToNapiValue(fake_napi::kEnv, array)).type, napi_undefined) << c.call;
-    // The elements after a refused one are not written.
-    EXPECT_EQ(fake_napi::calls["napi_set_element"], c.setElementCalls) << c.call;
+    EXPECT_EQ(fake_napi::calls["napi_define_properties"], c.defineCalls) << c.call;
     EXPECT_TRUE(bridge_test::bridgeLines().empty()) << c.call;
   }
 }

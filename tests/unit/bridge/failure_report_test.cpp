@@ -70,12 +70,14 @@ TEST_F(FailureReportTest, ThrownReportsAreLoggedAndCarryTheirText) {
     FAIL() << "no exception";
   } catch (const NapiFailure& failure) {
     EXPECT_STREQ(failure.what(), "[fn] refused");
+    EXPECT_EQ(failure.status(), napi_ok);
   }
   try {
     throwOnStatus(kSite, nullptr, napi_invalid_arg, "[fn] failed");
     FAIL() << "no exception";
   } catch (const NapiFailure& failure) {
     EXPECT_STREQ(failure.what(), "[fn] failed");
+    EXPECT_EQ(failure.status(), napi_invalid_arg);
   }
   EXPECT_EQ(bridge_test::bridgeLines(), (std::vector<std::string>{
                                             "ERROR\t(Source.cpp:42) - [fn] refused (failed assertion: x != 0)",

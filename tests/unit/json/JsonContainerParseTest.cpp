@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace utils::json::test {
 namespace {
@@ -107,6 +108,68 @@ TEST(JsonContainerParse, DocumentsReadBackUnchanged) {
         const LogCapture log;
         EXPECT_EQ(render(JsonContainer::parseJson(text)), text);
         EXPECT_THAT(log.messages(), IsEmpty());
+    }
+}
+
+// `depth` arrays (or objects with the member "a") around the number 1.
+std::string nested(std::size_t depth, bool objects) {
+    std::string text;
+    text.reserve(depth * 6 + 1);
+    for (std::size_t i = 0; i < depth; ++i) {
+        text += objects ? "{\"a\":" : "[";
+    }
+    text += "1";
+    text.append(depth, objects ? '}' : ']');
+    return text;
+}
+
+// Up to 2000 levels of arrays and objects are read, walked and copied; deeper documents are
+// refused before the parser, a copy or a walk could exhaust the stack.
+TEST(JsonContainerParse, NestingUpTo2000LevelsIsRead) {
+    struct DepthCase {
+        std::size_t depth;
+        bool objects;
+    };
+    const DepthCase cases[] = {{1000, false}, {1000, true}, {2000, false}, {2000, true}};
+    for (const DepthCase& c : cases) {
+        SCOPED_TRACE(std::to_string(c.depth) + (c.objects ? " objects" : " arrays"));
+        const LogCapture log;
+        const std::string text = nested(c.depth, c.objects);
+        const JsonContainer document = JsonContainer::parseJson(text);
+        EXPECT_EQ(document.getType(), c.objects ? Type::OBJECT : Type::ARRAY);
+        EXPECT_EQ(render(document), text);
+        EXPECT_EQ(render(document.getValue<JsonContainer>()), text);
+        if (!c.objects) {
+            const std::vector<JsonContainer> elements =
+                document.getValue<std::vector<JsonContainer>>();
+            ASSERT_EQ(elements.size(), 1U);
+            EXPECT_EQ(render(elements[0]), nested(c.depth - 1, false));
+        }
+        EXPECT_THAT(log.messages(), IsEmpty());
+    }
+}
+
+TEST(JsonContainerParse, NestingDeeperThan2000LevelsGivesNull) {
+    const std::string deepestValid = nested(1999, true);
+    const std::string cases[] = {
+        nested(2001, false),
+        nested(2001, true),
+        // One more level inside a document that is otherwise 2000 deep and wide.
+        "[" + deepestValid + "," + nested(2000, false) + "]",
+        nested(100000, false),
+        nested(100000, true),
+        nested(1000000, false),
+        // Refused for its depth before the missing end is seen.
+        std::string(2001, '['),
+    };
+    for (const std::string& text : cases) {
+        SCOPED_TRACE(text.substr(0, 12) + "... (" + std::to_string(text.size()) + " characters)");
+        const LogCapture log;
+        const JsonContainer document = JsonContainer::parseJson(text);
+        EXPECT_EQ(document.getType(), Type::NULLT);
+        EXPECT_EQ(render(document.getValue<JsonContainer>()), "null");
+        EXPECT_THAT(log.messages(),
+                    ElementsAre("Could not parse Json (nested deeper than 2000 levels): " + text));
     }
 }
 

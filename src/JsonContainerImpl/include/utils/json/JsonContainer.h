@@ -54,7 +54,8 @@ public:
         std::shared_ptr<ImplDetailsKeyIterator> m_ImplDetails;
     };
 
-    // Null container (and one log line) when the text is not valid JSON.
+    // Null container (and one log line) when the text is not valid JSON or nests arrays
+    // and objects more than 2000 deep.
     static JsonContainer parseJson(const std::string& text);
     // "NULLT" ... "STRING"; "UNKNOWN" for a value outside the enumeration.
     static std::string typeToString(const Type& type);
