@@ -1,0 +1,135 @@
+// Notifications emitted by the test control, delivered like the service's own.
+#include <utility>
+
+#include "faces.h"
+#include "runs.h"
+#include "service.h"
+
+namespace connectivity_sim {
+
+namespace stub = connectivity_stub;
+
+void Service::Emit(Notification n) {
+  const std::string id = n.identity;
+  switch (n.kind) {
+    case stub::Note::kCriticalError:
+      Queue(std::string(kErrorFlow), std::string(kErrorFlow), [this] {
+        Notify(ListenerKind::kError, {}, "IErrorListener.onCriticalError",
+               [](void* l) { return call::OnCriticalError(l); });
+      }, false);
+      return;
+    case stub::Note::kDiscoveryStarted:
+    case stub::Note::kDiscovered:
+    case stub::Note::kDiscoveryStopped: {
+      const auto run = Running(discovery_).first;
+      if (!run) return;  // no listener to tell
+      if (n.kind == stub::Note::kDiscoveryStarted) QueueDiscoveryStarted(run, false);
+      if (n.kind == stub::Note::kDiscovered) QueueDiscovered(run, std::move(n.identities), false);
+      if (n.kind == stub::Note::kDiscoveryStopped) EndDiscovery(run, false);
+      return;
+    }
+    case stub::Note::kVisibilityStarted:
+    case stub::Note::kVisibilityStopped: {
+      const bool started = n.kind == stub::Note::kVisibilityStarted;
+      if (!started) {
+        if (const auto run = Running(visibility_).first) {
+          EndVisibility(run, false);
+          return;
+        }
+      }
+      Queue(std::string(kVisibilityFlow), std::string(kVisibilityFlow), [this, started] { DeliverVisibility(started); },
+            false);
+      return;
+    }
+    case stub::Note::kAutoPairState: {
+      if (n.text == "STOPPED" || n.text == "ABORTED") {
+        const auto run = Running(autopair_).first;
+        if (run) Retire(autopair_, run);
+        Queue(std::string(kAutoPairFlow), std::string(kAutoPairFlow), [this, run, state = n.text] {
+          if (run) EndOnce(run->ended);
+          DeliverAutoPairState(state);
+        }, false);
+        return;
+      }
+      Queue(std::string(kAutoPairFlow), std::string(kAutoPairFlow),
+            [this, state = n.text] { DeliverAutoPairState(state); }, false);
+      return;
+    }
+    case stub::Note::kAutoPaired:
+      Queue(std::string(kAutoPairFlow), std::string(kAutoPairFlow), [this, id] { DeliverAutoPaired(id); }, false);
+      return;
+    case stub::Note::kAssociationState:
+      QueueAccessoryStep(id, [this, id, state = n.text, info = n.withInformation] {
+        DeliverAssociation(id, state, info);
+      }, false);
+      return;
+    case stub::Note::kConnectionState:
+      QueueAccessoryStep(id, [this, id, state = n.text, info = n.withInformation, reason = n.reason] {
+        DeliverConnection(id, state, info, reason);
+      }, false);
+      return;
+    case stub::Note::kPairingRequest: {
+      Pairing pairing;
+      uint64_t oldTimer = 0;
+      {
+        std::lock_guard lock(mu_);
+        std::string expected = n.key;
+        if (const Accessory* a = FindLocked(id); a != nullptr && expected.empty()) expected = a->expectedKey;
+        pairing = {nextPairing_++, n.text, n.key, expected, 0};
+        Pairing& slot = pairings_[id];
+        oldTimer = slot.timer;
+        slot = pairing;
+      }
+      scheduler_.Cancel(oldTimer);
+      QueueRequest(id, pairing, false);
+      return;
+    }
+    case stub::Note::kPairingCompleted:
+      QueueAccessoryStep(id, [this, id, state = n.text] { DeliverPairingCompleted(id, state); }, false);
+      return;
+    case stub::Note::kBatteryLevel:
+    case stub::Note::kNameChanged:
+    case stub::Note::kAliasAdded:
+    case stub::Note::kAliasRemoved:
+    case stub::Note::kFirmwareVersionAvailable:
+      QueueAccessoryStep(id, [this, n] {
+        void* accessory = NewAccessoryFace(n.identity);
+        switch (n.kind) {
+          case stub::Note::kBatteryLevel:
+            Notify(ListenerKind::kAccessoryInformation, {}, "IAccessoryInformationListener.onBatteryLevelChanged",
+                   [&](void* l) { return call::OnBatteryLevelChanged(l, accessory, n.number); });
+            break;
+          case stub::Note::kNameChanged:
+            Notify(ListenerKind::kAccessoryInformation, {}, "IAccessoryInformationListener.onNameChanged",
+                   [&](void* l) { return call::OnNameChanged(l, accessory, n.text); });
+            break;
+          case stub::Note::kFirmwareVersionAvailable:
+            Notify(ListenerKind::kAccessoryInformation, {},
+                   "IAccessoryInformationListener2.onFirmwareVersionAvailable",
+                   [&](void* l) { return call::OnFirmwareVersionAvailable(l, accessory, n.text); });
+            break;
+          default: {
+            const bool added = n.kind == stub::Note::kAliasAdded;
+            void* alias = NewAccessoryFace(n.text);
+            Notify(ListenerKind::kAccessoryInformation, {},
+                   added ? "IAccessoryInformationListener.onAliasAdded" : "IAccessoryInformationListener.onAliasRemoved",
+                   [&](void* l) {
+                     return added ? call::OnAliasAdded(l, accessory, alias) : call::OnAliasRemoved(l, accessory, alias);
+                   });
+            ReleaseFace(alias);
+          }
+        }
+        ReleaseFace(accessory);
+      }, false);
+      return;
+    case stub::Note::kDfuStarted:
+    case stub::Note::kDfuUpdated:
+    case stub::Note::kDfuFailed: {
+      const int which = n.kind == stub::Note::kDfuStarted ? 0 : n.kind == stub::Note::kDfuUpdated ? 1 : 2;
+      QueueAccessoryStep(id, [this, id, which] { DeliverDfu(id, which); }, false);
+      return;
+    }
+  }
+}
+
+}  // namespace connectivity_sim

@@ -1,0 +1,48 @@
+// The notifier threads. A task posted under a key runs on the thread that key maps to, after
+// every task posted earlier under a key of that thread: tasks of one key keep their order,
+// tasks of different keys may run at the same time on different threads.
+#pragma once
+
+#include <condition_variable>
+#include <cstddef>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "activity.h"
+
+namespace connectivity_sim {
+
+class Lanes {
+ public:
+  using Task = std::function<void()>;
+
+  Lanes(Activity& activity, size_t threads);
+  Lanes(const Lanes&) = delete;
+  Lanes& operator=(const Lanes&) = delete;
+
+  // Counted in the activity until the task has returned.
+  void Post(std::string_view key, Task task);
+
+  // Whether the calling thread is one of the notifier threads.
+  static bool OnLaneThread();
+
+ private:
+  struct Worker {
+    std::deque<Task> queue;
+    std::condition_variable wake;
+    std::thread thread;
+  };
+
+  void Run(Worker& worker);
+
+  Activity& activity_;
+  std::mutex mu_;
+  std::vector<std::unique_ptr<Worker>> workers_;
+};
+
+}  // namespace connectivity_sim

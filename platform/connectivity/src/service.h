@@ -1,0 +1,250 @@
+// The stand-in connectivity controller service: accessories, listener registrations, the
+// feature flows and their notifications, faults and the journal. One instance per process,
+// never destroyed; its threads run until the process ends.
+//
+// Locking: mu_ guards the service's state. It is never held while a listener method runs,
+// while an object is released or while a flow step runs; the only listener slot called
+// under a lock is addRef (see Registry::Collect).
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <deque>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "activity.h"
+#include "connectivity_stub/control.h"
+#include "lanes.h"
+#include "registry.h"
+#include "scheduler.h"
+#include "sequence.h"
+
+namespace connectivity_sim {
+
+using connectivity_stub::Abnormal;
+using connectivity_stub::AbnormalAnswer;
+using connectivity_stub::Accessory;
+using connectivity_stub::Failure;
+using connectivity_stub::Instant;
+using connectivity_stub::Notification;
+using connectivity_stub::Scenario;
+
+// What a discovery or autopair settings builder collected.
+struct SearchSettings {
+  std::vector<std::string> protocols;
+  std::vector<std::string> categories;
+  Instant duration;
+};
+
+struct VisibilitySettings {
+  std::vector<std::string> protocols;
+  bool discoverable = false;
+  bool connectable = false;
+  Instant duration;
+};
+
+struct PairingResponse {
+  bool accept = false;
+  std::string key;
+  std::string variant;
+};
+
+enum class AccessoryList { kConnected, kAssociated, kDiscovered };
+
+class Service {
+ public:
+  static constexpr size_t kJournalLimit = 100000;
+
+  static Service& Get();
+
+  // ---- Control (connectivity_stub).
+  void Install(const Scenario& scenario);
+  void RegisterComponent();
+  std::vector<Accessory> Accessories();
+  std::optional<Accessory> Find(std::string_view identity);
+  void Put(Accessory accessory);
+  bool Remove(std::string_view identity);
+  void FailNext(Failure failure);
+  void AnswerAbnormally(AbnormalAnswer answer);
+  void SetSyncFinal(bool on);
+  void Advance(std::chrono::nanoseconds by) { scheduler_.Advance(by); }
+  Instant Now() { return scheduler_.Now(); }
+  bool WaitIdle(std::chrono::milliseconds timeout);
+  void Emit(Notification n);
+  std::vector<std::string> Journal();
+  void ClearJournal();
+  std::vector<connectivity_stub::ListenerError> ListenerErrors();
+  void ClearListenerErrors();
+  connectivity_stub::Counters Counters();
+  uint64_t ComponentReferences();
+  bool DiscoveryRunning();
+  bool AutoPairRunning();
+  bool VisibilityStarted();
+  std::vector<std::string> PendingPairingRequests();
+
+  // ---- Called by the service's objects.
+  // Every method of an object starts here: the call is written to the journal
+  // ("method(args)", with " @identity" for an accessory's own methods), then a pending
+  // failure for it is raised.
+  void Enter(std::string_view method, std::string_view args, std::string_view identity = {},
+             bool onAccessory = false);
+  // The next abnormal answer pending for this method (and accessory), taken.
+  std::optional<Abnormal> TakeAbnormal(std::string_view method, std::string_view identity);
+  // Whether an abnormal answer is pending for a method of this interface ("IAccessory.")
+  // and accessory: objects handed out then misbehave.
+  bool Misbehaving(std::string_view interfacePrefix, std::string_view identity);
+
+  void ObjectMade() { objects_.fetch_add(1, std::memory_order_relaxed); }
+  void ObjectGone() { objects_.fetch_sub(1, std::memory_order_relaxed); }
+  void ComponentGone(void* component);
+
+  // The accessory as it is now; NotFound when the service does not know it (any more).
+  Accessory Read(std::string_view identity);
+  std::vector<std::string> List(AccessoryList list);
+  std::string IdentityByAddress(const std::array<uint8_t, 6>& address);
+  void CheckKnown(std::string_view identity);
+
+  uint64_t Subscribe(ListenerKind kind, void* listener, std::string scope = {});
+  void Unsubscribe(uint64_t registration);
+
+  void StartDiscovery(SearchSettings settings, void* listener);
+  void StopDiscovery();
+  void StartVisibility(VisibilitySettings settings);
+  void StopVisibility();
+  std::optional<VisibilitySettings> Visibility();
+  void StartAutoPair(SearchSettings settings);
+  void StopAutoPair();
+  bool AssociationInProgress();
+  void StartPairing(const std::string& identity);
+  void StopPairing(const std::string& identity);
+  void SendResponse(const std::string& identity, const PairingResponse& response);
+  void Unpair(const std::string& identity);
+  void Connect(const std::string& identity);
+  void Disconnect(const std::string& identity);
+  void SetMaximumConnections(const std::string& protocol, int32_t max);
+  int32_t MaximumConnections(const std::string& protocol);
+  void StartDfu(const std::string& identity);
+
+ private:
+  struct SearchRun;
+  struct VisibilityRun;
+  struct Pairing {
+    uint64_t id = 0;
+    std::string variant;
+    std::string key;
+    std::string expectedKey;
+    uint64_t timer = 0;
+  };
+
+  Service();
+
+  // Why a call about an accessory cannot go on: its error's lineage and message.
+  struct Refusal {
+    std::string_view lineage;
+    std::string message;
+  };
+  // What the call needs of the accessory besides being known.
+  enum Needs : unsigned { kPaired = 1, kNotPaired = 2, kIdle = 4 };
+  std::optional<Refusal> RefusalLocked(const std::string& identity, unsigned needs);
+  // Raises the refusal, if any.
+  void Refuse(const std::optional<Refusal>& refusal);
+  // Starts a connection change or unpair when `wanted` says one is needed: raises the refusal
+  // (the accessory must also be idle), marks the accessory busy; false: nothing to do.
+  bool BeginChange(const std::string& identity, unsigned needs, const std::function<bool(const Accessory&)>& wanted,
+                   bool& now);
+  // The end of a connection change or unpair of the accessory.
+  void Idle(const std::string& identity);
+
+  using Step = std::function<void()>;
+  // Runs step in the flow `flow`, on the thread of `lane` after the flow's earlier steps, or,
+  // with `now`, on this thread at once. Steps of a previous installation are dropped.
+  void Queue(const std::string& flow, std::string lane, Step step, bool now);
+  bool Current(uint64_t generation);
+  // The run in `slot` (a copy of the pointer) and whether calls deliver at once.
+  template <class Run>
+  std::pair<std::shared_ptr<Run>, bool> Running(const std::shared_ptr<Run>& slot) {
+    std::lock_guard lock(mu_);
+    return {slot, syncFinal_};
+  }
+  bool SyncNow();
+
+  // Calls every listener of a kind (and scope) with `call`, each holding a reference for the
+  // call, skipping those unsubscribed meanwhile; errors they return are recorded.
+  void Notify(ListenerKind kind, std::string_view scope, std::string_view method,
+              const std::function<void*(void*)>& call);
+  void Record(std::string_view method, void* error);
+
+  void DeliverAssociation(const std::string& identity, const std::string& state, bool withInformation);
+  void DeliverConnection(const std::string& identity, const std::string& state, bool withInformation,
+                         const std::string& reason);
+  void DeliverVisibility(bool started);
+  void DeliverAutoPairState(const std::string& state);
+  void DeliverAutoPaired(const std::string& identity);
+  void DeliverPairingRequest(const std::string& identity, const std::string& variant, const std::string& key);
+  void DeliverPairingCompleted(const std::string& identity, const std::string& state);
+  void DeliverDfu(const std::string& identity, int which);
+  // Changes the accessory, when the service still knows it.
+  void Mutate(const std::string& identity, const std::function<void(Accessory&)>& change);
+
+  void QueueDiscoveryStarted(const std::shared_ptr<SearchRun>& run, bool now);
+  void QueueDiscovered(const std::shared_ptr<SearchRun>& run, std::vector<std::string> identities, bool now);
+  // Takes run out of slot (when it is there) and cancels its timers.
+  void Retire(std::shared_ptr<SearchRun>& slot, const std::shared_ptr<SearchRun>& run);
+  // Whether the run's final notification has been delivered.
+  bool Ended(const SearchRun& run);
+  // Sets a run's ended flag; false when it was set already.
+  bool EndOnce(bool& ended);
+  void EndDiscovery(const std::shared_ptr<SearchRun>& run, bool now);
+  void EndAutoPair(const std::shared_ptr<SearchRun>& run, bool now);
+  void EndVisibility(const std::shared_ptr<VisibilityRun>& run, bool now);
+  void CompletePairing(const std::string& identity, bool accepted, bool now);
+  void QueueRequest(const std::string& identity, Pairing pairing, bool now);
+  void PairingTimedOut(const std::string& identity, uint64_t pairing);
+  std::pair<std::optional<Pairing>, bool> TakePairing(const std::string& identity);
+  void QueueDisconnection(const std::string& identity, bool now);
+  void QueueAccessoryStep(const std::string& identity, Step step, bool now);
+
+  Accessory* FindLocked(std::string_view identity);
+  std::vector<std::string> MatchingLocked(const SearchSettings& settings, bool (*wanted)(const Accessory&));
+
+  Activity activity_;
+  Lanes lanes_;
+  Scheduler scheduler_;
+  ListenerReferences refs_;
+  Registry registry_;
+  std::atomic<size_t> objects_{0};
+
+  std::mutex mu_;
+  uint64_t generation_ = 1;
+  std::vector<Accessory> accessories_;
+  std::map<std::string, std::shared_ptr<Sequence>> sequences_;
+  bool syncFinal_ = false;
+  connectivity_stub::Component componentKind_ = connectivity_stub::Component::kService;
+  void* component_ = nullptr;  // no reference: cleared by ComponentGone
+  std::vector<Failure> failures_;
+  std::vector<AbnormalAnswer> abnormal_;
+  std::deque<std::string> journal_;  // the most recent kJournalLimit calls
+  std::vector<connectivity_stub::ListenerError> listenerErrors_;
+  std::shared_ptr<SearchRun> discovery_;
+  std::shared_ptr<SearchRun> autopair_;
+  std::shared_ptr<VisibilityRun> visibility_;
+  uint64_t nextPairing_ = 1;
+  std::map<std::string, Pairing> pairings_;
+  std::set<std::string> busy_;  // connection change or unpair in progress
+  std::set<std::string> updating_;
+  std::map<std::string, int32_t> maximumConnections_;
+};
+
+}  // namespace connectivity_sim
