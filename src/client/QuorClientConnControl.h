@@ -1,0 +1,303 @@
+// The accessory control client: the module's one way to the connectivity controller service.
+// Operations run on the JavaScript thread and return an AccessoryControlStatus; the service's
+// notifications reach the client through its listener objects on the service's threads and
+// are handed to the module's callback on a thread made for each event.
+//
+// Concurrency: the client's notification gate admits listener notifications only while the
+// client is initialised; deinitialize and the destructor close it and wait for the
+// notifications inside, so the module's callback, the delegate listener and the client are
+// never used after them. Each feature's members are guarded by the feature's FeatureMutex,
+// the monitoring members by monitoringMutex; no two of them are held at once, except that
+// getAssociationController takes monitoringMutex briefly under bluetoothPairingMutex.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "client/AccessoryBasicInfo.h"
+#include "client/AccessoryControlClientCallback.h"
+#include "client/AccessoryControlStatus.h"
+#include "client/AccessoryStates.h"
+#include "client/FeatureMutex.h"
+#include "client/NotificationGate.h"
+#include "client/QuorClientAccessoryInfoListener.h"
+#include "client/QuorClientAssociationStateListener.h"
+#include "client/QuorClientAutoPairListener.h"
+#include "client/QuorClientConnControllerErrorListener.h"
+#include "client/QuorClientConnDelegateListener.h"
+#include "client/QuorClientConnectionStateListener.h"
+#include "client/QuorClientDiscoveryListener.h"
+#include "client/QuorClientPairingListener.h"
+#include "client/QuorClientRemoteDfuListener.h"
+#include "client/QuorClientVisibilityListener.h"
+#include "client/TaggedLogger.h"
+#include "connectivity_controller/errors.h"
+#include "connectivity_controller/interfaces.h"
+#include "ozmi/errors.h"
+
+namespace com::tarsil::quor::client::quban {
+
+using ConnectivityError = cc::_ozmi_::ConnectivityError<void>;
+using BaseError = ozmi::errors::BaseError<void>;
+
+class QuorClientConnControl : public ClientSideCallback {
+ public:
+  using DelegateFields = QuorClientConnDelegateListener::Fields;
+
+  QuorClientConnControl();
+  // Deinitialises, cancels what the features left registered and disconnects every listener
+  // from the client; waits for notifications being delivered. Never throws.
+  ~QuorClientConnControl() override;
+  QuorClientConnControl(const QuorClientConnControl&) = delete;
+  QuorClientConnControl& operator=(const QuorClientConnControl&) = delete;
+
+  // Connects to the service and starts association and connection monitoring. On a client
+  // that is initialised already, the old connection is torn down first.
+  int initialize(ModuleCallback* callback);
+  // Always 0.
+  int deinitialize();
+
+  int startAccessoryDiscovery(const std::string& protocol, const std::string& category,
+                              uint32_t duration);
+  int cancelAccessoryDiscovery(const std::string& protocol);
+  int setLocalDeviceVisibility(const std::string& protocol, int mode, uint32_t duration);
+  int startAccessoryAutopair(const std::string& protocol, const std::string& category,
+                             uint32_t duration);
+  int cancelAccessoryAutopair(const std::string& protocol);
+  int pairAccessory(const std::string& identity);
+  int unpairAccessory(const std::string& identity);
+  int sendAccessoryPairingResponse(const std::string& identity, const std::string& response);
+  // Appends one basic-information text per accessory.
+  int getAccessoryList(const std::string& listType, std::vector<std::string>& texts);
+  int getAccessoryInfo(const std::string& identity, bool needExtraInfo,
+                       const std::vector<std::string>& keys, std::string& info);
+  int getAccessoryConfiguration(const std::string& identity, std::string& configuration);
+  int connectAccessory(const std::string& identity);
+  int disconnectAccessory(const std::string& identity);
+  int startAccessoryDfu(const std::string& identity, const std::string& mode);
+
+  // Notifications, called by the listener objects on the service's threads: each runs the
+  // release routine of a final state, then hands the event to the module's callback on a
+  // thread of its own and waits for it.
+  void onAccessoryDiscovery(const ozmi::BasePtr<cc::IAccessory>& accessory) override;
+  void onAccessoryDiscoveryStateChange(AccessoryDiscoveryState state) override;
+  void onAccessoryAutopair(const ozmi::BasePtr<cc::IAccessory>& accessory) override;
+  void onAccessoryAutopairStateChange(AccessoryAutopairState state) override;
+  void onAccessoryPairingRequest(const ozmi::BasePtr<cc::IAccessory>& accessory,
+                                 const ozmi::BasePtr<cc::IBluetoothPairingRequest>& request) override;
+  void onAccessoryPairingStateChange(const ozmi::BasePtr<cc::IAccessory>& accessory,
+                                     AccessoryPairingState state) override;
+  void onAccessoryConnectionStateChange(const ozmi::BasePtr<cc::IAccessory>& accessory,
+                                        AccessoryConnectionState state,
+                                        AccessoryDisconnectionReason reason) override;
+  void onAccessoryInfoUpdate(const ozmi::BasePtr<cc::IAccessory>& accessory,
+                             const std::string& info) override;
+  void onAccessoryDfuStateChange(const ozmi::BasePtr<cc::IAccessory>& accessory,
+                                 AccessoryDfuState state) override;
+
+  // Status of a caught error; one error line each (the connectivity one may add the base
+  // one). Any thread.
+  int translateConnectivityError(const ConnectivityError& error);
+  int translateBaseError(const BaseError& error);
+
+  // Name tables; a name outside them gives "Unknown" and an error line.
+  cc::Protocol covertAccessoryProtocol(const std::string& name);
+  std::string covertAccessoryProtocol(const cc::Protocol& protocol);
+  cc::AccessoryCategory covertAccessoryCategory(const std::string& name);
+  std::string covertAccessoryCategory(const cc::AccessoryCategory& category);
+
+  // Accessory documents.
+  nlohmann::json jsonlizeAccessoryBasicInfo(const ozmi::BasePtr<cc::IAccessory>& accessory);
+  std::string stringifyAccessoryBasicInfo(const ozmi::BasePtr<cc::IAccessory>& accessory);
+  // Reads the accessory anew for each field; service errors pass.
+  std::shared_ptr<AccessoryBasicInfo> parseAccessoryBasicInfo(
+      const ozmi::BasePtr<cc::IAccessory>& accessory);
+  nlohmann::json jsonlizeAccessoryExtraInfo(const ozmi::BasePtr<cc::IAccessory>& accessory,
+                                            const std::vector<std::string>& keys);
+  nlohmann::json jsonlizeAccessoryConfiguration(const ozmi::BasePtr<cc::IConfigurationEntry>& entry);
+  std::string stringifyAccessoryPairingRequest(
+      const ozmi::BasePtr<cc::IBluetoothPairingRequest>& request);
+
+  // Internal operations of the features. Set-up and release routines raise the service's
+  // and the framework's errors; runners return a status.
+  //
+  // The connectivity controller; logs and raises NullPointerError "connectivity controller
+  // not initialized" when there is none. JavaScript thread, or inside a notification.
+  const ozmi::BasePtr<cc::IConnectivityController>& getConnController();
+  // The client's delegate listener; logs and raises NullPointerError "delegate listener not
+  // initialized" when there is none (before initialize, after deinitialize).
+  QuorClientConnDelegateListener& getDelegateListener();
+  // Copies the client's delegate listener into a listener's delegate part.
+  template <class Listener>
+  void refreshDelegate(const ozmi::BasePtr<Listener>& listener) {
+    static_cast<QuorClientConnDelegateListener&>(*listener.get()) = getDelegateListener();
+  }
+  // For a release routine that takes `mutex`: when the calling thread holds it already (a
+  // final notification delivered from inside a start or stop call made under it), queues
+  // `release` of this client to run when that thread unlocks, and returns true. Errors of a
+  // queued release are logged "<function>: failed, <what>".
+  bool releaseWhenUnlocked(FeatureMutex& mutex, const char* function,
+                           void (QuorClientConnControl::*release)());
+  // The frame of a release routine (a member taking nothing) whose work needs `mutex`: put
+  // off as releaseWhenUnlocked says when the calling thread holds the mutex; otherwise runs
+  // release with the mutex held, then logs "<function>: done".
+  void releaseUnder(FeatureMutex& mutex, const char* function,
+                    void (QuorClientConnControl::*routine)(), const std::function<void()>& release);
+  // Cancels and drops a subscription, if any. When unsubscribe fails: with goOnAfterFailure,
+  // logs "<function>: unsubscribe failed, <what>" and drops it all the same (tear-down);
+  // otherwise the error passes and the subscription stays.
+  void cancelSubscription(ozmi::BasePtr<ozmi::ISubscription>& subscription, const char* function,
+                          bool goOnAfterFailure);
+
+  void initAccessoryDiscovery();
+  void deinitAccessoryDiscovery();
+  int handleAccessoryDiscovery(
+      const std::function<void(ozmi::BasePtr<cc::IDiscoveryController>&)>& operation);
+
+  void initVisibility();
+  void deinitVisibility();
+  // (discoverable, connectable); NotSupportedError for a mode outside 0 to 3.
+  std::pair<bool, bool> convertVisibilityMode(int mode);
+
+  void initAccessoryAutopair();
+  void deinitAccessoryAutopair();
+  int handleAccessoryAutopair(
+      const std::function<void(ozmi::BasePtr<cc::IAutoPairController>&)>& operation);
+
+  void initAccessoryAssociation();
+  void initAccessoryConnection();
+  void deinitAccessoryAssociation();
+  void deinitAccessoryConnection();
+  // Releases association and connection monitoring and Bluetooth pairing when no accessory is
+  // associated any more; returns how many still are.
+  unsigned long deinitAccessoryPairing();
+  // A reference of its own to the association controller, or NullPointerError "association
+  // controller not initialized" (logged).
+  ozmi::BasePtr<cc::IAssociationController> getAssociationController();
+
+  void initAccessoryPairing();
+  void initBluetoothPairing();
+  void deinitBluetoothPairing();
+  int handleAccessoryPairing(
+      const std::function<void(const ozmi::BasePtr<cc::IBluetoothPairingController>&)>& operation);
+
+  int handleAccessoryConnection(
+      const std::function<void(const ozmi::BasePtr<cc::IConnectionController>&)>& operation);
+
+  ozmi::BasePtr<cc::IRemoteDfuController> initAccessoryDfu(const std::string& identity);
+  void deinitAccessoryDfu(const std::string& identity);
+  void deinitAccessoryDfu(const ozmi::BasePtr<cc::IAccessory>& accessory);
+
+  // The lines of a failed step: their first %s is the function, the second the error's
+  // what(). One text may serve both. Checked when compiled: two "%s" and no other conversion.
+  struct FailureLines {
+    consteval FailureLines(const char* both)  // NOLINT: implicit
+        : connectivity(checked(both)), base(checked(both)) {}
+    consteval FailureLines(const char* connectivity, const char* base)
+        : connectivity(checked(connectivity)), base(checked(base)) {}
+    const char* connectivity;  // for a ConnectivityError
+    const char* base;          // for any other framework error
+
+   private:
+    static consteval const char* checked(const char* format) {
+      int texts = 0;
+      for (const char* c = format; *c != '\0'; ++c) {
+        if (*c != '%') continue;
+        if (c[1] != 's') throw "a failure line takes two %s and no other conversion";
+        ++texts;
+        ++c;
+      }
+      if (texts != 2) throw "a failure line takes two %s and no other conversion";
+      return format;
+    }
+  };
+  // Runs steps. A ConnectivityError or another framework error from them is logged at error
+  // level with its line, cleanUp (if any) runs, and the translated status is returned;
+  // nothing is returned when steps returned. Other exceptions pass.
+  std::optional<int> runTranslated(const char* function, FailureLines lines,
+                                   const std::function<void()>& steps,
+                                   const std::function<void()>& cleanUp = nullptr);
+
+  // Event forwarding: runs deliver with the module's callback (as it is then) on a new
+  // thread and returns when that thread has finished. An exception of the callback is
+  // dropped; one starting the thread passes.
+  void forwardEvent(const std::function<void(ModuleCallback&)>& deliver);
+  // False, after the error line "<function>: client callback not configured", when there is
+  // no module callback.
+  bool clientCallbackConfigured(const char* function);
+
+ private:
+  // Runs a final state's release routine from the client's delegate listener, with
+  // "<function>: <feature> release not set" or "<function>: <feature> resource released".
+  void runRelease(const char* function, const char* feature,
+                  std::function<void()> DelegateFields::*routine);
+  // The accessory's basic information to notify of the module's callback.
+  void forwardAccessory(const char* function, const ozmi::BasePtr<cc::IAccessory>& accessory,
+                        void (ModuleCallback::*notify)(const std::shared_ptr<AccessoryBasicInfo>&));
+  // A discovery or autopair state: its line, the release of a final state, then notify.
+  template <class State>
+  void forwardFeatureState(const char* function, State state, bool final, const char* feature,
+                           std::function<void()> DelegateFields::*release,
+                           void (ModuleCallback::*notify)(State));
+  // Tear-down steps of deinitialize that log a failure and go on.
+  void releaseAssociationMonitoring(bool goOnAfterFailure);
+  void releaseConnectionMonitoring(bool goOnAfterFailure);
+  // Cancels the registrations that deinitialize leaves to the features.
+  void cancelFeatureSubscriptions();
+
+  ModuleCallback* clientCallback = nullptr;
+  QuorClientConnDelegateListener* delegateListener = nullptr;
+  ozmi::BasePtr<cc::IConnectivityController> connectivityController;
+  ozmi::BasePtr<cc::IDiscoveryController> discoveryController;
+  ozmi::BasePtr<cc::IVisibilityController> visibilityController;
+  ozmi::BasePtr<cc::IAssociationController> associationController;
+  ozmi::BasePtr<cc::IAutoPairController> autoPairController;
+  ozmi::BasePtr<cc::IBluetoothPairingController> bluetoothPairingController;
+  ozmi::BasePtr<cc::IConnectionController> connectionController;
+  ozmi::BasePtr<cc::IRemoteController> remoteController;
+  FeatureMutex remoteDfuMutex;
+  ozmi::BasePtr<QuorClientConnControllerErrorListener> errorListener;
+  ozmi::BasePtr<QuorClientDiscoveryListener> discoveryListener;
+  ozmi::BasePtr<QuorClientVisibilityListener> visibilityListener;
+  ozmi::BasePtr<QuorClientAutoPairListener> autoPairListener;
+  ozmi::BasePtr<QuorClientAssociationStateListener> associationStateListener;
+  ozmi::BasePtr<QuorClientPairingListener> pairingListener;
+  ozmi::BasePtr<QuorClientConnectionStateListener> connectionStateListener;
+  std::unordered_map<std::string, ozmi::BasePtr<cc::IRemoteDfuListener>> remoteDfuListeners;
+  ozmi::BasePtr<QuorClientAccessoryInfoListener> accessoryInfoListener;
+  ozmi::BasePtr<cc::IMonitor> monitor;
+  ozmi::BasePtr<ozmi::ISubscription> errorSubscription;
+  ozmi::BasePtr<ozmi::ISubscription> visibilitySubscription;
+  ozmi::BasePtr<ozmi::ISubscription> associationSubscription;
+  ozmi::BasePtr<ozmi::ISubscription> autoPairSubscription;
+  ozmi::BasePtr<ozmi::ISubscription> pairingSubscription;
+  ozmi::BasePtr<ozmi::ISubscription> connectionSubscription;
+  std::unordered_map<std::string, ozmi::BasePtr<ozmi::ISubscription>> remoteDfuSubscriptions;
+  ozmi::BasePtr<ozmi::ISubscription> accessoryInfoSubscription;
+  std::unordered_map<std::string, ozmi::BasePtr<cc::IAccessory>> pendingPairingRequests;
+  FeatureMutex pairingRequestMutex;
+  FeatureMutex discoveryMutex;
+  FeatureMutex visibilityMutex;
+  FeatureMutex autoPairMutex;
+  FeatureMutex bluetoothPairingMutex;
+  // Guards monitor and the association and connection members.
+  FeatureMutex monitoringMutex;
+  const char* const pairedListTypeName = "accessory.listtype.PAIRED";
+  const char* const connectedListTypeName = "accessory.listtype.CONNECTED";
+  const char* const discoveredListTypeName = "accessory.listtype.DISCOVERED";
+  const char* const manualDfuModeName = "accessory.dfumode.MANUAL";
+  const char* const forcedDfuModeName = "accessory.dfumode.FORCED";
+  // Shared with every listener's delegate part.
+  const std::shared_ptr<NotificationGate> notificationGate;
+  TaggedLogger logger;
+};
+
+}  // namespace com::tarsil::quor::client::quban

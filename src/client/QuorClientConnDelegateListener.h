@@ -1,0 +1,91 @@
+// The delegate part of every listener object of the client, and the client's own delegate:
+// the pointer to the client that notifications are handed to, the features' seven release
+// routines, and the client's notification gate. A listener's part is a copy of the client's
+// delegate, taken by assignment when its feature sets it up.
+//
+// Every part is read on the service's threads and written on the JavaScript thread, so
+// its contents are reached only through get/set and assignment, under the part's own lock.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <mutex>
+
+#include "client/AccessoryControlClientCallback.h"
+#include "client/NotificationGate.h"
+#include "client/TaggedLogger.h"
+#include "connectivity_controller/interfaces.h"
+
+namespace com::tarsil::quor::client::quban {
+
+class QuorClientConnDelegateListener {
+ public:
+  struct Fields {
+    ClientSideCallback* client = nullptr;
+    std::function<void()> discoveryRelease;
+    std::function<void()> visibilityRelease;
+    std::function<void()> autopairRelease;
+    std::function<void()> pairingRelease;
+    std::function<void()> connectionRelease;
+    std::function<void(ozmi::BasePtr<cc::IAccessory>)> remoteDfuRelease;
+    // Returns the number of accessories still associated.
+    std::function<unsigned long()> associationRelease;
+  };
+
+  QuorClientConnDelegateListener() = default;
+  QuorClientConnDelegateListener(const QuorClientConnDelegateListener&) = delete;
+  // Copies the client pointer, the seven routines and the gate.
+  QuorClientConnDelegateListener& operator=(const QuorClientConnDelegateListener& other);
+  // Empties the routines and forgets the client.
+  virtual ~QuorClientConnDelegateListener();
+
+  template <class T>
+  T get(T Fields::*field) const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return fields_.*field;
+  }
+  template <class T>
+  void set(T Fields::*field, T value) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    fields_.*field = std::move(value);
+  }
+
+  // The client and the gate its notifications pass (the client's own delegate).
+  void attach(ClientSideCallback* client, std::shared_ptr<NotificationGate> gate);
+  std::shared_ptr<NotificationGate> gate() const;
+
+ private:
+  mutable std::mutex mutex_;
+  Fields fields_;
+  std::shared_ptr<NotificationGate> gate_;
+};
+
+// What a listener method holds while it reports one notification: a reference to its
+// listener object (a release inside the call may drop the client's last one), the ticket of
+// the client's gate, and the client pointer of its delegate part as it was at entry.
+class ClientPass {
+ public:
+  // The listener's client is deinitialised or gone: report nothing.
+  bool dropped() const { return dropped_; }
+  // Null when the delegate part has no client.
+  ClientSideCallback* client() const { return client_; }
+
+  // Enters the client of `listener`, a listener object of the client; logs at debug level
+  // "<method>: client not initialized, notification dropped" when the gate is closed.
+  template <class Listener>
+  static ClientPass enter(Listener& listener, const TaggedLogger& logger, const char* method) {
+    return ClientPass(ozmi::BasePtr<ozmi::IStandard>(listener), listener, logger, method);
+  }
+
+ private:
+  ClientPass(ozmi::BasePtr<ozmi::IStandard> keepAlive, const QuorClientConnDelegateListener& delegate,
+             const TaggedLogger& logger, const char* method);
+
+  // Released last: the object may go with it.
+  ozmi::BasePtr<ozmi::IStandard> keepAlive_;
+  NotificationGate::Ticket ticket_;
+  ClientSideCallback* client_ = nullptr;
+  bool dropped_ = false;
+};
+
+}  // namespace com::tarsil::quor::client::quban

@@ -1,0 +1,137 @@
+#include <future>
+#include <memory>
+#include <utility>
+
+#include "client/QuorClientConnControl.h"
+
+namespace com::tarsil::quor::client::quban {
+
+void QuorClientConnControl::forwardEvent(const std::function<void(ModuleCallback&)>& deliver) {
+  const std::shared_ptr<NotificationGate> gate = notificationGate;
+  std::future<void> delivered = std::async(std::launch::async, [this, gate, &deliver] {
+    const NotificationGate::Delivering serving(*gate);
+    ModuleCallback* const callback = clientCallback;
+    if (callback != nullptr) deliver(*callback);
+  });
+  // The only future of an asynchronous task: destroying it waits for the event thread, and
+  // drops what the callback may have thrown.
+}
+
+bool QuorClientConnControl::clientCallbackConfigured(const char* function) {
+  if (clientCallback != nullptr) return true;
+  logger.error("%s: client callback not configured", function);
+  return false;
+}
+
+void QuorClientConnControl::runRelease(const char* function, const char* feature,
+                                       std::function<void()> DelegateFields::*routine) {
+  const std::function<void()> release =
+      delegateListener != nullptr ? delegateListener->get(routine) : nullptr;
+  if (!release) {
+    logger.warn("%s: %s release not set", function, feature);
+    return;
+  }
+  release();
+  logger.info("%s: %s resource released", function, feature);
+}
+
+void QuorClientConnControl::forwardAccessory(
+    const char* function, const ozmi::BasePtr<cc::IAccessory>& accessory,
+    void (ModuleCallback::*notify)(const std::shared_ptr<AccessoryBasicInfo>&)) {
+  if (!clientCallbackConfigured(function)) return;
+  const std::shared_ptr<AccessoryBasicInfo> info = parseAccessoryBasicInfo(accessory);
+  forwardEvent([&](ModuleCallback& callback) { (callback.*notify)(info); });
+}
+
+template <class State>
+void QuorClientConnControl::forwardFeatureState(const char* function, State state,
+                                                bool final, const char* feature,
+                                                std::function<void()> DelegateFields::*release,
+                                                void (ModuleCallback::*notify)(State)) {
+  logger.info("%s: state:%d", function, static_cast<int>(state));
+  if (final) runRelease(function, feature, release);
+  if (!clientCallbackConfigured(function)) return;
+  forwardEvent([&](ModuleCallback& callback) { (callback.*notify)(state); });
+}
+
+void QuorClientConnControl::onAccessoryDiscovery(const ozmi::BasePtr<cc::IAccessory>& accessory) {
+  forwardAccessory("onAccessoryDiscovery", accessory, &ModuleCallback::onAccessoryDiscovery);
+}
+
+void QuorClientConnControl::onAccessoryDiscoveryStateChange(AccessoryDiscoveryState state) {
+  using S = AccessoryDiscoveryState;
+  forwardFeatureState("onAccessoryDiscoveryStateChange", state,
+                      state == S::STOPPED || state == S::ABORTED, "discovery",
+                      &DelegateFields::discoveryRelease,
+                      &ModuleCallback::onAccessoryDiscoveryStateChange);
+}
+
+void QuorClientConnControl::onAccessoryAutopair(const ozmi::BasePtr<cc::IAccessory>& accessory) {
+  forwardAccessory("onAccessoryAutopair", accessory, &ModuleCallback::onAccessoryAutopair);
+}
+
+void QuorClientConnControl::onAccessoryAutopairStateChange(AccessoryAutopairState state) {
+  using S = AccessoryAutopairState;
+  forwardFeatureState("onAccessoryAutopairStateChange", state,
+                      state == S::STOPPED || state == S::ABORTED, "autopair",
+                      &DelegateFields::autopairRelease,
+                      &ModuleCallback::onAccessoryAutopairStateChange);
+}
+
+void QuorClientConnControl::onAccessoryPairingStateChange(
+    const ozmi::BasePtr<cc::IAccessory>& accessory, AccessoryPairingState state) {
+  const char* const function = "onAccessoryPairingStateChange";
+  logger.info("%s: state:%d", function, static_cast<int>(state));
+  if (state == AccessoryPairingState::UNPAIRED ||
+      state == AccessoryPairingState::UNPAIRING_ABORTED) {
+    const std::function<unsigned long()> release =
+        delegateListener != nullptr ? delegateListener->get(&DelegateFields::associationRelease)
+                                    : nullptr;
+    if (!release) {
+      logger.warn("%s: association release not set", function);
+    } else if (release() == 0) {
+      logger.info("%s: association resource released", function);
+    }
+  }
+  if (!clientCallbackConfigured(function)) return;
+  const std::shared_ptr<AccessoryBasicInfo> info = parseAccessoryBasicInfo(accessory);
+  forwardEvent(
+      [&](ModuleCallback& callback) { callback.onAccessoryPairingStateChange(info, state); });
+}
+
+void QuorClientConnControl::onAccessoryConnectionStateChange(
+    const ozmi::BasePtr<cc::IAccessory>& accessory, AccessoryConnectionState state,
+    AccessoryDisconnectionReason reason) {
+  const char* const function = "onAccessoryConnectionStateChange";
+  logger.info("%s: state:%d", function, static_cast<int>(state));
+  if (state == AccessoryConnectionState::DISCONNECTED) {
+    runRelease(function, "connection", &DelegateFields::connectionRelease);
+  }
+  if (!clientCallbackConfigured(function)) return;
+  const std::shared_ptr<AccessoryBasicInfo> info = parseAccessoryBasicInfo(accessory);
+  forwardEvent([&](ModuleCallback& callback) {
+    callback.onAccessoryConnectionStateChange(info, state, reason);
+  });
+}
+
+void QuorClientConnControl::onAccessoryDfuStateChange(
+    const ozmi::BasePtr<cc::IAccessory>& accessory, AccessoryDfuState state) {
+  const char* const function = "onAccessoryDfuStateChange";
+  logger.info("%s: state:%d", function, static_cast<int>(state));
+  if (state == AccessoryDfuState::UPDATED || state == AccessoryDfuState::FAILED) {
+    const std::function<void(ozmi::BasePtr<cc::IAccessory>)> release =
+        delegateListener != nullptr ? delegateListener->get(&DelegateFields::remoteDfuRelease)
+                                    : nullptr;
+    if (!release) {
+      logger.warn("%s: remote dfu release not set", function);
+    } else {
+      release(accessory);
+      logger.info("%s: remote dfu resource released", function);
+    }
+  }
+  if (!clientCallbackConfigured(function)) return;
+  const std::shared_ptr<AccessoryBasicInfo> info = parseAccessoryBasicInfo(accessory);
+  forwardEvent([&](ModuleCallback& callback) { callback.onAccessoryDfuStateChange(info, state); });
+}
+
+}  // namespace com::tarsil::quor::client::quban

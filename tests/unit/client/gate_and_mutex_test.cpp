@@ -1,0 +1,159 @@
+// The client's notification gate and feature mutex, across threads.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <future>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "client/FeatureMutex.h"
+#include "client/NotificationGate.h"
+
+namespace {
+
+namespace quban = com::tarsil::quor::client::quban;
+using quban::FeatureMutex;
+using quban::NotificationGate;
+using namespace std::chrono_literals;
+
+TEST(NotificationGateTest, AdmitsOnlyWhileOpen) {
+  auto gate = std::make_shared<NotificationGate>();
+  EXPECT_FALSE(NotificationGate::enter(gate)) << "a new gate is closed";
+  gate->open();
+  EXPECT_TRUE(NotificationGate::enter(gate));
+  gate->close();
+  EXPECT_FALSE(NotificationGate::enter(gate));
+  gate->open();
+  EXPECT_TRUE(NotificationGate::enter(gate));
+  gate->shutDown();
+  gate->open();
+  EXPECT_FALSE(NotificationGate::enter(gate)) << "shut down for good";
+}
+
+TEST(NotificationGateTest, CloseWaitsUntilEveryAdmittedNotificationHasLeft) {
+  auto gate = std::make_shared<NotificationGate>();
+  gate->open();
+  std::promise<void> inside;
+  std::atomic<bool> leaving{false};
+  std::thread notification([&] {
+    NotificationGate::Ticket ticket = NotificationGate::enter(gate);
+    ASSERT_TRUE(ticket);
+    inside.set_value();
+    std::this_thread::sleep_for(100ms);
+    leaving = true;
+  });
+  inside.get_future().wait();
+  gate->close();
+  EXPECT_TRUE(leaving) << "close returned while a notification was inside";
+  notification.join();
+}
+
+TEST(NotificationGateTest, CloseFromInsideANotificationDoesNotWaitForItself) {
+  auto gate = std::make_shared<NotificationGate>();
+  gate->open();
+  const NotificationGate::Ticket ticket = NotificationGate::enter(gate);
+  ASSERT_TRUE(ticket);
+  gate->close();  // returns: the only ticket is this thread's
+  EXPECT_FALSE(NotificationGate::enter(gate));
+}
+
+TEST(NotificationGateTest, CloseFromTheThreadThatDeliversANotificationDoesNotWaitForIt) {
+  auto gate = std::make_shared<NotificationGate>();
+  gate->open();
+  // The notification thread holds the ticket and waits for its event thread, which closes.
+  std::thread notification([&] {
+    NotificationGate::Ticket ticket = NotificationGate::enter(gate);
+    ASSERT_TRUE(ticket);
+    std::thread eventThread([&] {
+      const NotificationGate::Delivering delivering(*gate);
+      gate->close();
+    });
+    eventThread.join();
+  });
+  notification.join();
+  EXPECT_FALSE(NotificationGate::enter(gate));
+}
+
+TEST(NotificationGateTest, ManyNotificationsAgainstRepeatedClosing) {
+  auto gate = std::make_shared<NotificationGate>();
+  gate->open();
+  std::atomic<bool> stop{false};
+  std::atomic<int> insideNow{0};
+  std::atomic<bool> seenInsideWhileClosed{false};
+  std::mutex stateMutex;
+  bool closed = false;
+  std::vector<std::thread> notifiers;
+  for (int t = 0; t < 4; ++t) {
+    notifiers.emplace_back([&] {
+      while (!stop) {
+        const NotificationGate::Ticket ticket = NotificationGate::enter(gate);
+        if (!ticket) continue;
+        ++insideNow;
+        {
+          std::lock_guard<std::mutex> lock(stateMutex);
+          if (closed) seenInsideWhileClosed = true;
+        }
+        --insideNow;
+      }
+    });
+  }
+  for (int round = 0; round < 200; ++round) {
+    gate->close();
+    {
+      std::lock_guard<std::mutex> lock(stateMutex);
+      closed = true;
+      EXPECT_EQ(insideNow.load(), 0);
+    }
+    {
+      std::lock_guard<std::mutex> lock(stateMutex);
+      closed = false;
+    }
+    gate->open();
+  }
+  stop = true;
+  for (auto& t : notifiers) t.join();
+  EXPECT_FALSE(seenInsideWhileClosed);
+}
+
+TEST(FeatureMutexTest, RoutinesPutOffByTheHolderRunAfterItUnlocks) {
+  FeatureMutex mutex;
+  std::vector<std::string> order;
+  {
+    std::lock_guard<FeatureMutex> lock(mutex);
+    EXPECT_TRUE(mutex.heldByThisThread());
+    mutex.runAfterUnlock([&] {
+      EXPECT_FALSE(mutex.heldByThisThread());
+      std::lock_guard<FeatureMutex> again(mutex);  // free by then
+      order.push_back("first");
+    });
+    mutex.runAfterUnlock([] { throw std::runtime_error("passed over"); });
+    mutex.runAfterUnlock([&] { order.push_back("second"); });
+    order.push_back("holder");
+  }
+  EXPECT_EQ(order, (std::vector<std::string>{"holder", "first", "second"}));
+  EXPECT_FALSE(mutex.heldByThisThread());
+}
+
+TEST(FeatureMutexTest, OnlyTheHolderSeesItselfHoldingIt) {
+  FeatureMutex mutex;
+  std::unique_lock<FeatureMutex> lock(mutex);
+  bool otherSees = true;
+  std::thread other([&] {
+    otherSees = mutex.heldByThisThread();
+    EXPECT_FALSE(mutex.try_lock());
+  });
+  other.join();
+  EXPECT_FALSE(otherSees);
+  lock.unlock();
+  std::thread taker([&] {
+    std::lock_guard<FeatureMutex> taken(mutex);
+    EXPECT_TRUE(mutex.heldByThisThread());
+  });
+  taker.join();
+}
+
+}  // namespace
