@@ -19,10 +19,11 @@ std::vector<std::string> ExportedOtherThanTheEntryPoint(const ElfFile& library) 
   return others;
 }
 
-TEST(ModuleExports, TheProductExportsNothingButItsEntryPoint) {
+TEST(ModuleExports, TheProductExportsExactlyItsEntryPoint) {
   const ElfFile product(QUOR_PRODUCT_PATH);
   ASSERT_TRUE(product.valid()) << QUOR_PRODUCT_PATH;
   EXPECT_EQ(ExportedOtherThanTheEntryPoint(product), std::vector<std::string>{});
+  EXPECT_EQ(product.DefinedDynamicSymbols(), std::vector<std::string>{kEntryPoint});
 }
 
 TEST(ModuleExports, AModuleWithAnEntryPointExportsExactlyThat) {

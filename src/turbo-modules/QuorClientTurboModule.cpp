@@ -1,0 +1,88 @@
+#include "turbo-modules/QuorClientTurboModule.h"
+
+#include <exception>
+#include <utility>
+#include <variant>
+
+#include "turbo-modules/ModuleStrings.h"
+
+namespace com::tarsil::quor::client {
+
+QuorClientTurboModule::QuorClientTurboModule() : logger_("QuorClientTurboModule", 0) {}
+
+QuorClientTurboModule::~QuorClientTurboModule() { client_.reset(); }
+
+int QuorClientTurboModule::init() {
+  logger_.debug("QuorClientTurboModule::init");
+  std::unique_ptr<quban::QuorClientConnControl> client;
+  try {
+    client = std::make_unique<quban::QuorClientConnControl>();
+  } catch (const std::exception&) {
+    // Reported below.
+  }
+  // The client before is destroyed here, which deinitialises it: its sink is unreachable.
+  client_ = std::move(client);
+  if (!client_) {
+    logger_.error("Accessory control client alloc failed");
+    return -1;
+  }
+  std::unique_ptr<QuorCallback> sink;
+  try {
+    sink = std::make_unique<QuorCallback>(this);
+  } catch (const std::exception&) {
+    // Reported below.
+  }
+  {
+    const std::lock_guard<std::mutex> lock(eventMutex_);
+    eventSink_ = nullptr;
+  }
+  quorCallback_ = std::move(sink);
+  if (!quorCallback_) {
+    logger_.error("QuorCallback alloc failed");
+    return -1;
+  }
+  return 0;
+}
+
+int QuorClientTurboModule::initialize(Callback eventCallback) {
+  if (init() < 0) {
+    logger_.error("%s: init failed", "initialize");
+    return 1;
+  }
+  const int status = client_->initialize(quorCallback_.get());
+  if (status == 0) {
+    // The function held before is given back here.
+    const std::lock_guard<std::mutex> lock(eventMutex_);
+    eventCallback_ = std::move(eventCallback);
+    eventSink_ = quorCallback_.get();
+  }
+  logger_.info("initialize status=%d", status);
+  return status;
+}
+
+void QuorClientTurboModule::sendEvent(const QuorCallback& sink, const JSObject& event) {
+  {
+    const std::lock_guard<std::mutex> lock(eventMutex_);
+    if (&sink == eventSink_) {
+      // Queued without waiting; the future is dropped.
+      eventCallback_.invoke(event);
+      return;
+    }
+  }
+  const auto dispatch = event.find(kDispatchKey);
+  const std::string* name = dispatch == event.end() ? nullptr : std::get_if<std::string>(&static_cast<const com::tarsil::vantor::turbomodule::JSValueVariant&>(dispatch->second));
+  logger_.warn("%s: no event function for this client, %s dropped", "sendEvent",
+               name != nullptr ? name->c_str() : "event");
+}
+
+void QuorClientTurboModule::releaseEventFunction() {
+  const std::lock_guard<std::mutex> lock(eventMutex_);
+  eventSink_ = nullptr;
+  eventCallback_ = Callback();
+}
+
+int QuorClientTurboModule::getMajorVersion() { return 2; }
+int QuorClientTurboModule::getMinorVersion() { return 1; }
+int QuorClientTurboModule::getPatchVersion() { return 0; }
+
+}  // namespace com::tarsil::quor::client

@@ -1,0 +1,234 @@
+// The bodies of the 15 promise methods. Each runs once, on the JavaScript thread, inside its
+// method's call: one blocking call of the client, its lines, then the promise is resolved
+// with {"status": n} (and "response" for a query that succeeded). Failure is a status; an
+// exception of the client passes to the bridge, which throws it to JavaScript.
+#include <cstdarg>
+#include <cstdint>
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "turbo-modules/AccessoryListEntry.h"
+#include "turbo-modules/JsonConversions.h"
+#include "turbo-modules/ModuleStrings.h"
+#include "turbo-modules/QuorClientTurboModule.h"
+#include "utils/json/JsonContainer.h"
+
+namespace com::tarsil::quor::client {
+namespace {
+
+using Client = quban::QuorClientConnControl;
+using utils::json::JsonContainer;
+
+const char* yesNo(bool value) { return value ? "Yes" : "No"; }
+
+// A line's text made ahead of the body, which logs it as it stands.
+__attribute__((format(printf, 1, 2))) std::string formatted(const char* format, ...) {
+  va_list arguments;
+  va_start(arguments, format);
+  va_list measure;
+  va_copy(measure, arguments);
+  const int length = std::vsnprintf(nullptr, 0, format, measure);
+  va_end(measure);
+  std::string text(length > 0 ? static_cast<size_t>(length) : 0, '\0');
+  if (length > 0) std::vsnprintf(text.data(), text.size() + 1, format, arguments);
+  va_end(arguments);
+  return text;
+}
+
+// The response text for the info line: the pairing key, a "keydata" member of the answer,
+// is written as one X per byte of its text (one X for a value that is not a string).
+std::string pairingResponseForLog(JSValue message) {
+  using com::tarsil::vantor::turbomodule::JSValueVariant;
+  auto* answer = std::get_if<JSObject>(&static_cast<JSValueVariant&>(message));
+  const auto key = answer != nullptr ? answer->find("keydata") : JSObject::iterator();
+  if (answer != nullptr && key != answer->end()) {
+    const auto* text = std::get_if<std::string>(&static_cast<const JSValueVariant&>(key->second));
+    key->second = std::string(text != nullptr ? text->size() : 1, 'X');
+  }
+  return convertNativeJSValueToJsonString(message);
+}
+
+// The object of a query: the status, and the response only when the status is 0.
+template <class Response>
+JSObject queryResult(int status, Response&& response) {
+  JSObject result = makeStatusObject(status);
+  if (status == 0) result[kResponseKey] = std::forward<Response>(response);
+  return result;
+}
+
+// The document text of a successful query as an object.
+JSObject documentObject(const std::string& text) {
+  return convertJsonContainerToJSObject(JsonContainer::parseJson(text));
+}
+
+}  // namespace
+
+JSObject makeStatusObject(int status) {
+  JSObject object;
+  object[kStatusKey] = static_cast<int32_t>(status);
+  return object;
+}
+
+template <class Operation>
+int QuorClientTurboModule::callClient(const char* method, Operation&& operation) {
+  if (!client_) {
+    logger_.error("%s: accessory control client not initialized", method);
+    return 1;
+  }
+  return operation(*client_);
+}
+
+Promise QuorClientTurboModule::deinitialize() {
+  return Promise([this](std::shared_ptr<Promise> promise) {
+    const int status = callClient("deinitialize", [](Client& client) { return client.deinitialize(); });
+    // No event can come any more: the function is given back, so that it keeps nothing alive.
+    releaseEventFunction();
+    logger_.info("deinitialize status=%d", status);
+    promise->resolve(makeStatusObject(status));
+  });
+}
+
+Promise QuorClientTurboModule::statusPromise(const char* method, std::string request, std::string outcome,
+                                             std::function<int(Client&)> operation) {
+  return Promise([this, method, request = std::move(request), outcome = std::move(outcome),
+                  operation = std::move(operation)](std::shared_ptr<Promise> promise) {
+    logger_.info("%s", request.c_str());
+    const int status = callClient(method, operation);
+    logger_.info("%s status=%d", outcome.c_str(), status);
+    promise->resolve(makeStatusObject(status));
+  });
+}
+
+Promise QuorClientTurboModule::startAccessoryDiscovery(std::string protocol, std::string category, int duration) {
+  return statusPromise("startAccessoryDiscovery",
+                       formatted("startAccessoryDiscovery protocol=%s category=%s duration=%u", protocol.c_str(),
+                                 category.c_str(), static_cast<unsigned>(duration)),
+                       "startAccessoryDiscovery", [=](Client& client) {
+                         return client.startAccessoryDiscovery(protocol, category, static_cast<uint32_t>(duration));
+                       });
+}
+
+Promise QuorClientTurboModule::cancelAccessoryDiscovery(std::string protocol) {
+  return statusPromise("cancelAccessoryDiscovery", formatted("cancelAccessoryDiscovery protocol=%s", protocol.c_str()),
+                       "cancelAccessoryDiscovery",
+                       [=](Client& client) { return client.cancelAccessoryDiscovery(protocol); });
+}
+
+Promise QuorClientTurboModule::setLocalDeviceVisibility(std::string protocol, int mode, int duration) {
+  return statusPromise("setLocalDeviceVisibility", formatted("setLocalDeviceVisibility protocol=%s", protocol.c_str()),
+                       "setLocalDeviceVisibility", [=](Client& client) {
+                         return client.setLocalDeviceVisibility(protocol, mode, static_cast<uint32_t>(duration));
+                       });
+}
+
+Promise QuorClientTurboModule::startAccessoryAutopair(std::string protocol, std::string category, int duration) {
+  return statusPromise("startAccessoryAutopair",
+                       formatted("startAccessoryAutopair protocol=%s category=%s duration=%u", protocol.c_str(),
+                                 category.c_str(), static_cast<unsigned>(duration)),
+                       "startAccessoryAutopair", [=](Client& client) {
+                         return client.startAccessoryAutopair(protocol, category, static_cast<uint32_t>(duration));
+                       });
+}
+
+Promise QuorClientTurboModule::cancelAccessoryAutopair(std::string protocol) {
+  return statusPromise("cancelAccessoryAutopair", formatted("cancelAccessoryAutopair protocol=%s", protocol.c_str()),
+                       "cancelAccessoryAutopair",
+                       [=](Client& client) { return client.cancelAccessoryAutopair(protocol); });
+}
+
+Promise QuorClientTurboModule::pairAccessory(std::string accessory) {
+  const std::string line = formatted("pairAccessory accessory=%s", accessory.c_str());
+  return statusPromise("pairAccessory", line, line, [=](Client& client) { return client.pairAccessory(accessory); });
+}
+
+Promise QuorClientTurboModule::unpairAccessory(std::string accessory) {
+  const std::string line = formatted("unpairAccessory accessory=%s", accessory.c_str());
+  return statusPromise("unpairAccessory", line, line,
+                       [=](Client& client) { return client.unpairAccessory(accessory); });
+}
+
+Promise QuorClientTurboModule::connectAccessory(std::string accessory) {
+  const std::string line = formatted("connectAccessory accessory=%s", accessory.c_str());
+  return statusPromise("connectAccessory", line, line,
+                       [=](Client& client) { return client.connectAccessory(accessory); });
+}
+
+Promise QuorClientTurboModule::disconnectAccessory(std::string accessory) {
+  const std::string line = formatted("disconnectAccessory accessory=%s", accessory.c_str());
+  return statusPromise("disconnectAccessory", line, line,
+                       [=](Client& client) { return client.disconnectAccessory(accessory); });
+}
+
+Promise QuorClientTurboModule::startAccessoryDfu(std::string accessory, std::string dfuMode) {
+  const std::string line = formatted("startAccessoryDfu accessory=%s dfuMode=%s", accessory.c_str(), dfuMode.c_str());
+  return statusPromise("startAccessoryDfu", line, line,
+                       [=](Client& client) { return client.startAccessoryDfu(accessory, dfuMode); });
+}
+
+Promise QuorClientTurboModule::sendAccessoryPairingResponse(std::string accessory, JSObject response) {
+  // The answer document is the response's "message"; without one the text is null.
+  const auto message = response.find(kMessageKey);
+  const JSValue answer = message == response.end() ? JSValue(nullptr) : message->second;
+  const std::string text = convertNativeJSValueToJsonString(answer);
+  return statusPromise(
+      "sendAccessoryPairingResponse",
+      formatted("sendAccessoryPairingResponse to accessory=%s response=%s", accessory.c_str(),
+                pairingResponseForLog(answer).c_str()),
+      formatted("sendAccessoryPairingResponse to accessory=%s", accessory.c_str()),
+      [=](Client& client) { return client.sendAccessoryPairingResponse(accessory, text); });
+}
+
+Promise QuorClientTurboModule::getAccessoryList(std::string listType) {
+  return Promise([this, listType](std::shared_ptr<Promise> promise) {
+    logger_.info("getAccessoryList listType=%s", listType.c_str());
+    std::vector<std::string> texts;
+    const int status =
+        callClient("getAccessoryList", [&](Client& client) { return client.getAccessoryList(listType, texts); });
+    logger_.info("getAccessoryList status=%d", status);
+    JSArray accessories;
+    if (status == 0) {
+      for (const std::string& text : texts) {
+        logger_.debug("getAccessoryList accessory basic info:%s", text.c_str());
+        JSObject accessory;
+        // An accessory the client could read only in part is left out.
+        if (parseAccessoryBasicInfo(JsonContainer::parseJson(text), accessory)) {
+          accessories.push_back(std::move(accessory));
+        }
+      }
+      logger_.info("getAccessoryList num accesories=%d", static_cast<int>(accessories.size()));
+    }
+    promise->resolve(queryResult(status, std::move(accessories)));
+  });
+}
+
+Promise QuorClientTurboModule::getAccessoryInfo(std::string accessory, bool needExtraInfo,
+                                                std::vector<std::string> keys) {
+  return Promise([this, accessory, needExtraInfo, keys](std::shared_ptr<Promise> promise) {
+    logger_.info("getAccessoryInfo accessory=%s needExtraInfo=%s with %d keys", accessory.c_str(),
+                 yesNo(needExtraInfo), static_cast<int>(keys.size()));
+    std::string info;
+    const int status = callClient("getAccessoryInfo", [&](Client& client) {
+      return client.getAccessoryInfo(accessory, needExtraInfo, keys, info);
+    });
+    logger_.info("getAccessoryInfo status=%d", status);
+    promise->resolve(queryResult(status, status == 0 ? documentObject(info) : JSObject()));
+  });
+}
+
+Promise QuorClientTurboModule::getAccessoryConfiguration(std::string accessory) {
+  return Promise([this, accessory](std::shared_ptr<Promise> promise) {
+    logger_.info("getAccessoryConfiguration accessory=%s", accessory.c_str());
+    std::string configuration;
+    const int status = callClient("getAccessoryConfiguration", [&](Client& client) {
+      return client.getAccessoryConfiguration(accessory, configuration);
+    });
+    logger_.info("getAccessoryConfiguration status=%d", status);
+    promise->resolve(queryResult(status, status == 0 ? documentObject(configuration) : JSObject()));
+  });
+}
+
+}  // namespace com::tarsil::quor::client
