@@ -79,7 +79,7 @@ TEST_F(JsonConversionTest, ValuesBecomeCompactJsonText) {
       {"keys escaped", JSObject{{"k\"\n", Null{}}}, R"({"k\"\n":null})"},
       {"a pairing response", JSObject{{"keydata", "482913"}, {"variant", "COMPARE"}},
        R"({"keydata":"482913","variant":"COMPARE"})"},
-      {"nested", JSObject{{"o", JSObject{{"l", JSArray{JSObject{}, JSArray{JSArray{}}}}}}}, R"({"o":{"l":[{},[[]]]}})"},
+      {"nested", JSObject{{"o", JSObject{{"l", JSArray{JSObject{}, JSArray{JSValue(JSArray{})}}}}}}, R"({"o":{"l":[{},[[]]]}})"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
