@@ -42,6 +42,22 @@ Number numberOfState(const std::pair<const State&, Number> (&table)[N], const St
   return otherwise;
 }
 
+// Whether a notification about `accessory` that entered with `pass` goes on to the client;
+// when not, its line is written (none for a dropped one).
+inline bool passesWithAccessory(const ClientPass& pass, const TaggedLogger& logger, const char* method,
+                                ozmi::View<cc::IAccessory> accessory) {
+  if (pass.dropped()) return false;
+  if (pass.client() == nullptr) {
+    logger.error("%s: invalid client callback", method);
+    return false;
+  }
+  if (!accessory) {
+    logger.error("%s: accessory is null", method);
+    return false;
+  }
+  return true;
+}
+
 // A state notification of one accessory (association or connection listener), with the
 // method name "onStateChanged": enters the client, checks the client and the accessory,
 // logs the change, then forward(client, accessory) hands it over and returns false for a
@@ -52,15 +68,7 @@ void reportStateChange(Listener& listener, const char* tag, ozmi::View<cc::IAcce
   const char* const method = "onStateChanged";
   const TaggedLogger logger(tag, 0);
   const ClientPass pass = ClientPass::enter(listener, logger, method);
-  if (pass.dropped()) return;
-  if (pass.client() == nullptr) {
-    logger.error("%s: invalid client callback", method);
-    return;
-  }
-  if (!accessory) {
-    logger.error("%s: accessory is null", method);
-    return;
-  }
+  if (!passesWithAccessory(pass, logger, method, accessory)) return;
   logger.debug("%s: accessory identity:%s, name:%s state:%s", method,
                accessory->getIdentity().c_str(), accessory->getName().c_str(),
                state.value.c_str());
