@@ -1,30 +1,15 @@
 'use strict';
 // Connecting and disconnecting accessories, with the events the service reports, and the
 // information updates accessories send.
-const { test, after } = require('node:test');
+const { test } = require('node:test');
 const assert = require('node:assert/strict');
-const { loadControl, loadModule, ModuleLog, EventRecorder, settle } = require('./support');
+const { moduleSession, settle, REMOTE, SERVICE_FAILURES: FAILURES } = require('./support');
 
-const sim = loadControl();
-const log = new ModuleLog();
-const mod = loadModule();
-after(() => mod.deinitialize());
+const { sim, log, mod, initialized } = moduleSession();
 
 const M = '[QuorClientTurboModule]';
-const REMOTE = '{"category":"accessory.category.REMOTE_CONTROLLER","identity":"rc-0001","name":"Living Room Remote",' +
-  '"protocol":"accessory.protocol.BLUETOOTH"}';
 const connectEvent = (state, basics = REMOTE) =>
   `{"basics":${basics},"dispatch":"accessory.event.CONNECT_STATE_CHANGED","state":${state}}`;
-const FAILURES = [['Busy', 6], ['Fail', 1], ['NotFound', 9], ['OutOfResources', 8], ['ServerDisconnected', 12],
-  ['TryAgain', 15]];
-
-function initialized() {
-  sim.install({ testClock: true });
-  const events = new EventRecorder();
-  assert.equal(mod.initialize(events.fn), 0);
-  log.take();
-  return events;
-}
 
 test('disconnect and connect resolve with 0; the states arrive as events', async () => {
   const events = initialized();

@@ -1,29 +1,14 @@
 'use strict';
 // Accessory events as JavaScript receives them: their members, in key order, and the module's
 // debug lines naming the states.
-const { test, after } = require('node:test');
+const { test } = require('node:test');
 const assert = require('node:assert/strict');
-const { loadControl, loadModule, ModuleLog, EventRecorder } = require('./support');
+const { moduleSession, basicsJson, REMOTE } = require('./support');
 
-const sim = loadControl();
-const log = new ModuleLog();
-const mod = loadModule();
-after(() => mod.deinitialize());
+const { sim, log, initialized } = moduleSession();
 
-const REMOTE = '{"category":"accessory.category.REMOTE_CONTROLLER","identity":"rc-0001","name":"Living Room Remote",' +
-  '"protocol":"accessory.protocol.BLUETOOTH"}';
-const HEADSET = '{"category":"accessory.category.AUDIO_VIDEO","identity":"hs-0003-a-very-long-identity-string",' +
-  '"name":"Casque \\"Émile\\" Pro","protocol":"accessory.protocol.BLUETOOTH"}';
+const HEADSET = basicsJson('AUDIO_VIDEO', 'hs-0003-a-very-long-identity-string', 'Casque "Émile" Pro', 'BLUETOOTH');
 const CALLBACK = '[AccessoryControlClientCallback]';
-
-// Initialises a fresh service and module; returns the recorder of the events.
-function initialized() {
-  sim.install({ testClock: true });
-  const events = new EventRecorder();
-  assert.equal(mod.initialize(events.fn), 0);
-  log.take();
-  return events;
-}
 
 test('association states arrive as pairing-state events', async () => {
   const events = initialized();

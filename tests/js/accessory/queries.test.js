@@ -2,32 +2,15 @@
 // The three queries: accessory lists, accessory information with its extras, configuration.
 // A successful query resolves with {"response": ..., "status": 0}; a failing one with the
 // status alone.
-const { test, after } = require('node:test');
+const { test } = require('node:test');
 const assert = require('node:assert/strict');
-const { loadControl, loadModule, ModuleLog, EventRecorder } = require('./support');
+const { moduleSession, basicsJson, REMOTE, SERVICE_FAILURES: FAILURES } = require('./support');
 
-const sim = loadControl();
-const log = new ModuleLog();
-const mod = loadModule();
-after(() => mod.deinitialize());
+const { sim, log, mod, initialized } = moduleSession();
 
 const M = '[QuorClientTurboModule]';
-const basics = (category, identity, name, protocol) =>
-  `{"category":"accessory.category.${category}","identity":"${identity}","name":"${name}",` +
-  `"protocol":"accessory.protocol.${protocol}"}`;
-const REMOTE = basics('REMOTE_CONTROLLER', 'rc-0001', 'Living Room Remote', 'BLUETOOTH');
-const KEYBOARD = basics('PERIPHERAL', 'kb-0004', 'USB Keyboard', 'USB');
-const STICK = basics('GAME_CONTROLLER', 'usb-gc-0008', 'Arcade Stick', 'USB');
-
-// The service's errors and the statuses they give.
-const FAILURES = [['Busy', 6], ['Fail', 1], ['NotFound', 9], ['OutOfResources', 8], ['ServerDisconnected', 12],
-  ['TryAgain', 15], ['ConnectivityError', 1]];
-
-function initialized() {
-  sim.install({ testClock: true });
-  assert.equal(mod.initialize(new EventRecorder().fn), 0);
-  log.take();
-}
+const KEYBOARD = basicsJson('PERIPHERAL', 'kb-0004', 'USB Keyboard', 'USB');
+const STICK = basicsJson('GAME_CONTROLLER', 'usb-gc-0008', 'Arcade Stick', 'USB');
 
 // The module's info lines since the last take.
 const moduleInfoLines = () => log.tagged().filter((line) => line.startsWith(`INFO\t${M}`));

@@ -2,6 +2,8 @@
 // The accessory module loaded through the host stand-in (VANTORSCRIPT_MODULE names the
 // product, VANTORSCRIPT_PRELOAD the stand-in service), the service's control
 // (CONNECTIVITY_CONTROL) and what the tests read back: events and log lines.
+const assert = require('node:assert/strict');
+const { after } = require('node:test');
 const bridge = require('../support/bridge');
 
 function loadControl() {
@@ -70,4 +72,36 @@ async function settle(sim) {
 
 const NOTHING_HELD = { objects: 0, subscriptions: 0, listenerReferences: 0, pendingNotifications: 0 };
 
-module.exports = { ...bridge, loadControl, ModuleLog, EventRecorder, settle, NOTHING_HELD };
+// The service's errors and the statuses they give.
+const SERVICE_FAILURES = [['Busy', 6], ['Fail', 1], ['NotFound', 9], ['OutOfResources', 8],
+  ['ServerDisconnected', 12], ['TryAgain', 15], ['ConnectivityError', 1]];
+
+// The "basics" of an accessory as JSON text, members in key order.
+function basicsJson(category, identity, name, protocol) {
+  return `{"category":"accessory.category.${category}","identity":${JSON.stringify(identity)},` +
+    `"name":${JSON.stringify(name)},"protocol":"accessory.protocol.${protocol}"}`;
+}
+const REMOTE = basicsJson('REMOTE_CONTROLLER', 'rc-0001', 'Living Room Remote', 'BLUETOOTH');
+
+// The service's control, a log cursor and the module of this test file. After the file's
+// tests the module gives its event function back, so that the process can end.
+function moduleSession() {
+  const sim = loadControl();
+  const log = new ModuleLog();
+  const mod = bridge.loadModule();
+  after(() => mod.deinitialize());
+  // A fresh service (test clock) and the module initialised: the recorder of its events.
+  const initialized = (scenario = {}) => {
+    sim.install({ testClock: true, ...scenario });
+    const events = new EventRecorder();
+    assert.equal(mod.initialize(events.fn), 0);
+    log.take();
+    return events;
+  };
+  return { sim, log, mod, initialized };
+}
+
+module.exports = {
+  ...bridge, loadControl, ModuleLog, EventRecorder, settle, moduleSession, basicsJson, NOTHING_HELD, SERVICE_FAILURES,
+  REMOTE,
+};
