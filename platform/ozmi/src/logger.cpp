@@ -53,8 +53,10 @@ AbiError LoggerLog(void* self, LogLevel level, const char* message, size_t messa
   const std::string_view text = TextOf(message, messageSize);
   State& st = GetState();
   std::lock_guard lock(st.mu);
-  st.logRecords.push_back(
-      LogRecord{logger->name, level, std::string(text), associatedError != nullptr, std::this_thread::get_id()});
+  if (KeepLogRecords()) {
+    st.logRecords.push_back(
+        LogRecord{logger->name, level, std::string(text), associatedError != nullptr, std::this_thread::get_id()});
+  }
   AppendToLogFile(logger->name, level, text);
   return nullptr;
 }
