@@ -102,6 +102,7 @@ test('initialize connects to the service; deinitialize lets everything go', asyn
   assert.deepEqual(await mod.deinitialize(), { status: 0 });
   assert.deepEqual(log.tagged().filter((line) => line.includes('done') || line.includes('status=')),
     [...DEINITIALIZED, `INFO\t${M}deinitialize status=0`]);
+  await settle(sim);  // the notification's call returns after its event reached JavaScript
   assert.deepEqual(sim.counters(), NOTHING_HELD);
   sim.emit(paired('rc-0001'));
   await settle(sim);
@@ -181,6 +182,7 @@ test('initialize after deinitialize works like the first', async () => {
   assert.equal((await after.waitFor(1))[0].basics.identity, 'usb-gc-0008');
   assert.deepEqual(before.take(), []);
   assert.deepEqual(await mod.deinitialize(), { status: 0 });
+  await settle(sim);
   assert.deepEqual(sim.counters(), NOTHING_HELD);
 });
 
