@@ -1,0 +1,81 @@
+// Fixture of the client's long-running features (discovery, visibility, autopair, pairing,
+// firmware update) against the stand-in service: the fixture's accessories as the recording
+// callback writes them, the events since a mark, and the service's clock.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "client_lines.h"
+#include "client_service_fixture.h"
+
+namespace client_test {
+
+using Lines_ = std::vector<std::string>;
+
+// identity|name|protocol|category of the stand-in's accessories.
+inline constexpr char kRemote[] =
+    "rc-0001|Living Room Remote|accessory.protocol.BLUETOOTH|accessory.category.REMOTE_CONTROLLER";
+inline constexpr char kPad[] = "gp-0002|Player 1 Pad|accessory.protocol.BLUETOOTH|accessory.category.GAME_CONTROLLER";
+inline constexpr char kHeadset[] =
+    "hs-0003-a-very-long-identity-string|Casque \"\xC3\x89mile\" Pro|accessory.protocol.BLUETOOTH|"
+    "accessory.category.AUDIO_VIDEO";
+inline constexpr char kPhone[] = "ph-0005|Pocket Phone|accessory.protocol.BLUETOOTH|accessory.category.PHONE";
+inline constexpr char kToy[] = "toy-0006|Bear; Toy:1|accessory.protocol.BLUETOOTH|accessory.category.TOY";
+
+// The info line of the basic information read for an event of this accessory.
+inline std::string Parsed(const std::string& basics) {
+  const size_t first = basics.find('|');
+  const size_t protocol = basics.find('|', first + 1) + 1;
+  const size_t category = basics.find('|', protocol) + 1;
+  return ClientLine("INFO", "parseAccessoryBasicInfo: accessory identity:" + basics.substr(0, first) +
+                                ", coverted protocol:" + basics.substr(protocol, category - 1 - protocol) +
+                                " coverted category:" + basics.substr(category));
+}
+
+// "[lineage]: message", the text of a caught error.
+inline std::string What(const std::string& lineage, const std::string& message) {
+  return "[" + lineage + "]: " + message;
+}
+
+inline constexpr char kNullPointer[] = "com.tarsil.ozmi.NullPointerError,com.tarsil.ozmi.InvalidArgumentError";
+
+class ClientFeatureTest : public ClientServiceTest {
+ protected:
+  // A fresh journal and log, and the events from here on.
+  void Mark() {
+    Forget();
+    events_ = callback.Events().size();
+  }
+  // The events since the mark.
+  Lines_ NewEvents() const {
+    const Lines_ all = callback.Texts();
+    return Lines_(all.begin() + static_cast<std::ptrdiff_t>(events_), all.end());
+  }
+  // Moves the service's clock and waits for what came due.
+  static void Advance(std::chrono::seconds by) {
+    stub::AdvanceClock(by);
+    ASSERT_TRUE(stub::WaitIdle());
+  }
+  static void Idle() { ASSERT_TRUE(stub::WaitIdle()); }
+
+ private:
+  size_t events_ = 0;
+};
+
+// Final notifications delivered on the caller's thread, from inside the client's own call.
+class ClientSyncFinalTest : public ClientFeatureTest {
+ protected:
+  stub::Scenario TestScenario() override {
+    stub::Scenario s;
+    s.testClock = true;
+    s.syncFinal = true;
+    return s;
+  }
+};
+
+}  // namespace client_test
