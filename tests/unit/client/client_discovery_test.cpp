@@ -32,11 +32,6 @@ Lines_ StartJournal(const std::string& protocol, const std::string& category, co
           "IDiscoveryController.start(settings, listener)"};
 }
 
-Lines_ Plus(Lines_ lines, const Lines_& more) {
-  lines.insert(lines.end(), more.begin(), more.end());
-  return lines;
-}
-
 class ClientDiscoveryTest : public ClientFeatureTest {
  protected:
   static Lines_ StartLines() { return LinesOf("[QuorClientConnControl]startAccessoryDiscovery:"); }

@@ -42,6 +42,12 @@ inline std::string What(const std::string& lineage, const std::string& message) 
   return "[" + lineage + "]: " + message;
 }
 
+// lines followed by more.
+inline Lines_ Plus(Lines_ lines, const Lines_& more) {
+  lines.insert(lines.end(), more.begin(), more.end());
+  return lines;
+}
+
 inline constexpr char kNullPointer[] = "com.tarsil.ozmi.NullPointerError,com.tarsil.ozmi.InvalidArgumentError";
 
 class ClientFeatureTest : public ClientServiceTest {
