@@ -105,8 +105,9 @@ TEST_F(ClientAutopairTest, ASecondStartIsRefusedByTheServiceAndCancelStopsTheFir
 
   Mark();
   EXPECT_EQ(client->cancelAccessoryAutopair("accessory.protocol.USB"), 0);
-  EXPECT_EQ(ControllerCalls(), Lines_{"IAutoPairController.stop()"});
   Idle();
+  // The stop, then the release on the service's thread.
+  EXPECT_EQ(ControllerCalls(), (Lines_{"IAutoPairController.stop()", "ISubscription.unsubscribe()"}));
   EXPECT_EQ(NewEvents(), Lines_{"onAccessoryAutopairStateChange(2)"});
   EXPECT_EQ(stub::GetCounters().subscriptions, 4u);
   EXPECT_FALSE(stub::AutoPairRunning());
@@ -211,11 +212,8 @@ TEST_F(ClientAutopairTest, AStartWithoutAnInitialisedClientFailsWithOne) {
     EXPECT_EQ(client->startAccessoryAutopair("accessory.protocol.BLUETOOTH", "accessory.category.ANY", 10), 1);
     EXPECT_EQ(stub::Journal(), Lines_{});
     EXPECT_EQ(LinesFromInfo(mark),
-              Plus({ClientLine("ERROR", "getConnController: connectivity controller not initialized"),
-                    ClientLine("ERROR", "startAccessoryAutopair: failed, " +
-                                            What(kNullPointer, "connectivity controller not initialized")),
-                    ClientLine("INFO", "deinitAccessoryAutopair: done")},
-                   TranslationLines(kNullPointer, "connectivity controller not initialized", 0, 1)));
+              UninitialisedLines("getConnController", "connectivity controller not initialized",
+                                 "startAccessoryAutopair: failed, ", {ClientLine("INFO", "deinitAccessoryAutopair: done")}));
   }
 }
 

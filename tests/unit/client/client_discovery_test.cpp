@@ -219,11 +219,8 @@ TEST_F(ClientDiscoveryTest, AStartWithoutAnInitialisedClientFailsWithOne) {
     EXPECT_EQ(client->startAccessoryDiscovery("accessory.protocol.BLUETOOTH", "accessory.category.ANY", 10), 1);
     EXPECT_EQ(stub::Journal(), Lines_{});
     EXPECT_EQ(LinesFromInfo(mark),
-              Plus({ClientLine("ERROR", "getDelegateListener: delegate listener not initialized"),
-                    ClientLine("ERROR", "startAccessoryDiscovery: failed, " +
-                                            What(kNullPointer, "delegate listener not initialized")),
-                    ClientLine("INFO", "deinitAccessoryDiscovery: done")},
-                   TranslationLines(kNullPointer, "delegate listener not initialized", 0, 1)));
+              UninitialisedLines("getDelegateListener", "delegate listener not initialized",
+                                 "startAccessoryDiscovery: failed, ", {ClientLine("INFO", "deinitAccessoryDiscovery: done")}));
     EXPECT_EQ(client->cancelAccessoryDiscovery("accessory.protocol.BLUETOOTH"), 0);
   }
 }

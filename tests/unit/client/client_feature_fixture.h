@@ -50,6 +50,17 @@ inline Lines_ Plus(Lines_ lines, const Lines_& more) {
 
 inline constexpr char kNullPointer[] = "com.tarsil.ozmi.NullPointerError,com.tarsil.ozmi.InvalidArgumentError";
 
+// An operation meeting a client that is not initialised: the line of the accessor that found
+// nothing ("getConnController: connectivity controller not initialized"), the operation's
+// failure line (`failure` followed by the error's text), what the clean-up wrote, and the
+// translation to 1.
+inline Lines_ UninitialisedLines(const std::string& accessor, const std::string& message,
+                                 const std::string& failure, const Lines_& cleanUp) {
+  return Plus(Plus({ClientLine("ERROR", accessor + ": " + message), ClientLine("ERROR", failure + What(kNullPointer, message))},
+                   cleanUp),
+              TranslationLines(kNullPointer, message, 0, 1));
+}
+
 class ClientFeatureTest : public ClientServiceTest {
  protected:
   // A fresh journal and log, and the events from here on.
