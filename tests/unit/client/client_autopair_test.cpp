@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "client_feature_fixture.h"
-#include "ozmi/process.h"
 
 namespace client_test {
 namespace {
@@ -152,11 +151,7 @@ TEST_F(ClientAutopairTest, EachServiceStateReachesTheCallbackAndTheFinalOnesRele
 
 TEST_F(ClientAutopairTest, TheListenerWithoutClientOrAccessoryForwardsNothing) {
   Initialize();
-  const auto accessory = ozmi::GetProcess()
-                             ->getComponent(stub::kComponentPath)
-                             .QueryInterface<cc::IConnectivityManager>()
-                             ->getConnectivityController()
-                             ->getAccessoryByIdentity("toy-0006");
+  const auto accessory = ServiceAccessory("toy-0006");
   const auto listener = quban::makeListener<quban::QuorClientAutoPairListener>();
   Mark();
   listener->onStateChanged(nullptr, cc::AutoPairState::STOPPED);

@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "client_feature_fixture.h"
-#include "ozmi/process.h"
 
 namespace client_test {
 namespace {
@@ -258,12 +257,7 @@ TEST_F(ClientDiscoveryTest, AClientDestroyedDuringADiscoveryIsNotReachedByItsEnd
 // The listener as the service calls it, with a delegate part that has a client or none.
 TEST_F(ClientDiscoveryTest, TheListenerForwardsEachAccessoryInOrderAndSkipsNullOnes) {
   Initialize();
-  const auto controller = ozmi::GetProcess()
-                              ->getComponent(stub::kComponentPath)
-                              .QueryInterface<cc::IConnectivityManager>()
-                              ->getConnectivityController();
-  const ozmi::BasePtr<cc::IAccessory> found[] = {controller->getAccessoryByIdentity("rc-0001"), nullptr,
-                                                  controller->getAccessoryByIdentity("gp-0002")};
+  const ozmi::BasePtr<cc::IAccessory> found[] = {ServiceAccessory("rc-0001"), nullptr, ServiceAccessory("gp-0002")};
   const auto listener = quban::makeListener<quban::QuorClientDiscoveryListener>();
   // Without a client in its delegate part.
   Mark();

@@ -12,6 +12,7 @@
 
 #include "client_lines.h"
 #include "client_service_fixture.h"
+#include "ozmi/process.h"
 
 namespace client_test {
 
@@ -79,6 +80,16 @@ class ClientFeatureTest : public ClientServiceTest {
     ASSERT_TRUE(stub::WaitIdle());
   }
   static void Idle() { ASSERT_TRUE(stub::WaitIdle()); }
+  // An accessory as the service hands it out, for calling a listener directly.
+  static ozmi::BasePtr<ozmi::iface::com::tarsil::vantor::connectivity_controller::IAccessory> ServiceAccessory(
+      const std::string& identity) {
+    namespace cc = ozmi::iface::com::tarsil::vantor::connectivity_controller;
+    return ozmi::GetProcess()
+        ->getComponent(stub::kComponentPath)
+        .QueryInterface<cc::IConnectivityManager>()
+        ->getConnectivityController()
+        ->getAccessoryByIdentity(identity);
+  }
 
  private:
   size_t events_ = 0;
