@@ -256,6 +256,10 @@ class QuorClientConnControl : public ClientSideCallback {
                   uint32_t duration, const std::function<void()>& init,
                   const std::function<void()>& release,
                   const std::function<int(const SearchSettings&)>& run);
+  // initAccessoryDfu, also telling whether this call registered the identity (false when
+  // it was registered already: the registration there follows this update too).
+  std::pair<ozmi::BasePtr<cc::IRemoteDfuController>, bool> registerAccessoryDfu(
+      const std::string& identity);
   // pairAccessory and unpairAccessory: the set-up, then change on the accessory.
   int changePairing(const char* function, const std::string& identity,
                     void (cc::IBluetoothPairingController::*change)(const ozmi::View<cc::IAccessory>&));
