@@ -3,8 +3,10 @@
 // initialised.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "client_feature_fixture.h"
@@ -206,6 +208,48 @@ TEST_F(ClientVisibilityTest, TheListenerWithoutAReleaseRoutineReleasesNothing) {
   EXPECT_EQ(Lines(mark), (Lines_{"DEBUG\t[QuorClientVisibilityListener]onStarted:",
                                  "DEBUG\t[QuorClientVisibilityListener]onStopped:",
                                  "WARNING\t[QuorClientVisibilityListener]onStopped: visibility release not set"}));
+}
+
+// The service reports the end of visibility from its own thread while a start runs: a release
+// that comes between the fetch of the controller and the start leaves no controller to start,
+// and the call answers 1 instead of calling through a null pointer.
+TEST_F(ClientVisibilityTest, AReleaseBetweenTheTwoStepsOfAStartGivesOne) {
+  const std::string message = "visibility controller not initialized";
+  const Lines_ gap = Plus({ClientLine("ERROR", "setLocalDeviceVisibility: Start failed, " + What(kNullPointer, message))},
+                          TranslationLines(kNullPointer, message, 0, 1));
+  Initialize();
+  std::atomic<bool> stop{false};
+  std::thread service([&] {
+    stub::Notification stopped;
+    stopped.kind = stub::Note::kVisibilityStopped;
+    while (!stop) {
+      stub::Emit(stopped);
+      std::this_thread::yield();
+    }
+  });
+  int released = 0;
+  // The gap is narrow: try until it has been met a few times.
+  for (int i = 0; i < 50000 && released < 5; ++i) {
+    Mark();
+    const int status = client->setLocalDeviceVisibility("accessory.protocol.BLUETOOTH", 2, 600);
+    ASSERT_TRUE(status == 0 || status == 1) << status;
+    if (status == 1) {
+      ++released;
+      Lines_ failure;
+      for (std::string& line : LinesFromInfo(mark)) {
+        // The client's own lines; releases on the service's thread write theirs in between.
+        if (line.find("]setLocalDeviceVisibility:") != std::string::npos || line.find("]translate") != std::string::npos) {
+          failure.push_back(std::move(line));
+        }
+      }
+      EXPECT_EQ(failure, gap);
+    }
+  }
+  stop = true;
+  service.join();
+  EXPECT_GT(released, 0) << "the release never came between the two steps";
+  Advance(600s);
+  client->deinitVisibility();
 }
 
 }  // namespace
