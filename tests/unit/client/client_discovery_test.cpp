@@ -284,5 +284,26 @@ TEST_F(ClientDiscoveryTest, TheListenerForwardsEachAccessoryInOrderAndSkipsNullO
                     "DEBUG\t[QuorClientDiscoveryListener]onDiscovered: accessory identity:gp-0002, name:Player 1 Pad"}));
 }
 
+// A stop reported from the service's thread while a start runs: a release between the set-up
+// and the start leaves no listener to hand to the service, and the call answers 1 instead of
+// starting a discovery that reports to nobody. Otherwise the start is accepted, or refused
+// while the previous discovery still runs.
+TEST_F(ClientDiscoveryTest, AReleaseBetweenTheSetUpAndTheStartGivesOne) {
+  const std::string message = "discovery listener not initialized";
+  Initialize();
+  EXPECT_GT(MeetReleases(
+                stub::Note::kDiscoveryStopped,
+                [&] { return client->startAccessoryDiscovery("accessory.protocol.USB", "accessory.category.ANY", 600); },
+                {0, 1, 6}, message,
+                Plus({ClientLine("ERROR", "handleAccessoryDiscovery: failed, " + What(kNullPointer, message))},
+                     TranslationLines(kNullPointer, message, 0, 1))),
+            0)
+      << "the release never came between the set-up and the start";
+  // A late stop of an earlier discovery may have released the last one: its duration ends it.
+  Advance(600s);
+  // The service never got a null listener.
+  for (const std::string& call : stub::Journal()) EXPECT_NE(call, "IDiscoveryController.start(settings, null)");
+}
+
 }  // namespace
 }  // namespace client_test

@@ -5,9 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstddef>
+#include <functional>
+#include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "client_lines.h"
@@ -89,6 +93,41 @@ class ClientFeatureTest : public ClientServiceTest {
         .QueryInterface<cc::IConnectivityManager>()
         ->getConnectivityController()
         ->getAccessoryByIdentity(identity);
+  }
+
+  // Calls operation again and again while a thread of the test keeps having the service send
+  // `note` (a final notification whose release may come in the middle of the call), until the
+  // call has answered 1 five times or 50000 calls were made. Each answer must be one of
+  // `allowed`; each 1 must have written the lines `failure`, the only ones that name
+  // `message`. Returns how many times it answered 1.
+  static int MeetReleases(stub::Note note, const std::function<int()>& operation, const std::set<int>& allowed,
+                          const std::string& message, const Lines_& failure) {
+    const size_t from = LogMark();
+    std::atomic<bool> stop{false};
+    std::thread service([&] {
+      stub::Notification n;
+      n.kind = note;
+      while (!stop) {
+        stub::Emit(n);
+        std::this_thread::yield();
+      }
+    });
+    int ones = 0;
+    for (int i = 0; i < 50000 && ones < 5; ++i) {
+      const int status = operation();
+      EXPECT_EQ(allowed.count(status), 1u) << status;
+      ones += status == 1 ? 1 : 0;
+    }
+    stop = true;
+    service.join();
+    Lines_ expected;
+    for (int i = 0; i < ones; ++i) expected.insert(expected.end(), failure.begin(), failure.end());
+    Lines_ written;
+    for (std::string& line : Lines(from)) {
+      if (line.find(message) != std::string::npos) written.push_back(std::move(line));
+    }
+    EXPECT_EQ(written, expected);
+    return ones;
   }
 
  private:

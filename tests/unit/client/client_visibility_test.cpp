@@ -3,10 +3,8 @@
 // initialised.
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <chrono>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "client_feature_fixture.h"
@@ -218,36 +216,12 @@ TEST_F(ClientVisibilityTest, AReleaseBetweenTheTwoStepsOfAStartGivesOne) {
   const Lines_ gap = Plus({ClientLine("ERROR", "setLocalDeviceVisibility: Start failed, " + What(kNullPointer, message))},
                           TranslationLines(kNullPointer, message, 0, 1));
   Initialize();
-  std::atomic<bool> stop{false};
-  std::thread service([&] {
-    stub::Notification stopped;
-    stopped.kind = stub::Note::kVisibilityStopped;
-    while (!stop) {
-      stub::Emit(stopped);
-      std::this_thread::yield();
-    }
-  });
-  int released = 0;
-  // The gap is narrow: try until it has been met a few times.
-  for (int i = 0; i < 50000 && released < 5; ++i) {
-    Mark();
-    const int status = client->setLocalDeviceVisibility("accessory.protocol.BLUETOOTH", 2, 600);
-    ASSERT_TRUE(status == 0 || status == 1) << status;
-    if (status == 1) {
-      ++released;
-      Lines_ failure;
-      for (std::string& line : LinesFromInfo(mark)) {
-        // The client's own lines; releases on the service's thread write theirs in between.
-        if (line.find("]setLocalDeviceVisibility:") != std::string::npos || line.find("]translate") != std::string::npos) {
-          failure.push_back(std::move(line));
-        }
-      }
-      EXPECT_EQ(failure, gap);
-    }
-  }
-  stop = true;
-  service.join();
-  EXPECT_GT(released, 0) << "the release never came between the two steps";
+  EXPECT_GT(MeetReleases(
+                stub::Note::kVisibilityStopped,
+                [&] { return client->setLocalDeviceVisibility("accessory.protocol.BLUETOOTH", 2, 600); }, {0, 1},
+                message, gap),
+            0)
+      << "the release never came between the two steps";
   Advance(600s);
   client->deinitVisibility();
 }
