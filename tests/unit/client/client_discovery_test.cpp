@@ -292,7 +292,7 @@ TEST_F(ClientDiscoveryTest, AReleaseBetweenTheSetUpAndTheStartGivesOne) {
   const std::string message = "discovery listener not initialized";
   Initialize();
   EXPECT_GT(MeetReleases(
-                stub::Note::kDiscoveryStopped,
+                Note(stub::Note::kDiscoveryStopped),
                 [&] { return client->startAccessoryDiscovery("accessory.protocol.USB", "accessory.category.ANY", 600); },
                 {0, 1, 6}, message,
                 Plus({ClientLine("ERROR", "handleAccessoryDiscovery: failed, " + What(kNullPointer, message))},

@@ -78,6 +78,12 @@ class ClientFeatureTest : public ClientServiceTest {
     const Lines_ all = callback.Texts();
     return Lines_(all.begin() + static_cast<std::ptrdiff_t>(events_), all.end());
   }
+  static stub::Notification Note(stub::Note kind, const std::string& identity = "") {
+    stub::Notification n;
+    n.kind = kind;
+    n.identity = identity;
+    return n;
+  }
   // Moves the service's clock and waits for what came due.
   static void Advance(std::chrono::seconds by) {
     stub::AdvanceClock(by);
@@ -96,19 +102,18 @@ class ClientFeatureTest : public ClientServiceTest {
   }
 
   // Calls operation again and again while a thread of the test keeps having the service send
-  // `note` (a final notification whose release may come in the middle of the call), until the
+  // `notification` (a final one whose release may come in the middle of the call), until the
   // call has answered 1 five times or 50000 calls were made. Each answer must be one of
   // `allowed`; each 1 must have written the lines `failure`, the only ones that name
   // `message`. Returns how many times it answered 1.
-  static int MeetReleases(stub::Note note, const std::function<int()>& operation, const std::set<int>& allowed,
+  static int MeetReleases(const stub::Notification& notification, const std::function<int()>& operation,
+                          const std::set<int>& allowed,
                           const std::string& message, const Lines_& failure) {
     const size_t from = LogMark();
     std::atomic<bool> stop{false};
     std::thread service([&] {
-      stub::Notification n;
-      n.kind = note;
       while (!stop) {
-        stub::Emit(n);
+        stub::Emit(notification);
         std::this_thread::yield();
       }
     });

@@ -411,5 +411,25 @@ TEST_F(ClientPairingTest, TheListenerChecksWhatItIsGiven) {
   EXPECT_EQ(NewEvents(), Lines_{});
 }
 
+// A pairing completed on the service's thread while a response is being sent: a release between
+// the set-up and the use of the controller answers 1 and keeps the request for another answer.
+TEST_F(ClientPairingTest, AReleaseBetweenTheSetUpAndTheResponseGivesOne) {
+  const std::string message = "bluetooth pairing controller not initialized";
+  Initialize();
+  client->initAccessoryPairing();
+  Deliver(PairingRequest("gp-0002", "COMPARE", "1"));
+  stub::Notification completed = Note(stub::Note::kPairingCompleted, "kb-0004");
+  completed.text = "PAIRED";
+  EXPECT_GT(MeetReleases(
+                completed,
+                [&] { return client->sendAccessoryPairingResponse("gp-0002", R"({"variant":"COMPARE","keydata":"NO"})"); },
+                {0, 1, 9}, message,
+                Plus({ClientLine("ERROR", "sendAccessoryPairingResponse: failed, " + What(kNullPointer, message))},
+                     TranslationLines(kNullPointer, message, 0, 1))),
+            0)
+      << "the release never came between the set-up and the response";
+  Idle();
+}
+
 }  // namespace
 }  // namespace client_test

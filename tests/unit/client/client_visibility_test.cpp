@@ -217,7 +217,7 @@ TEST_F(ClientVisibilityTest, AReleaseBetweenTheTwoStepsOfAStartGivesOne) {
                           TranslationLines(kNullPointer, message, 0, 1));
   Initialize();
   EXPECT_GT(MeetReleases(
-                stub::Note::kVisibilityStopped,
+                Note(stub::Note::kVisibilityStopped),
                 [&] { return client->setLocalDeviceVisibility("accessory.protocol.BLUETOOTH", 2, 600); }, {0, 1},
                 message, gap),
             0)
