@@ -3,7 +3,6 @@
 #include <mutex>
 #include <utility>
 
-#include "client/ListenerClient.h"
 #include "client/QuorClientConnControl.h"
 #include "client/SearchSettings.h"
 
@@ -109,15 +108,10 @@ void QuorClientAutoPairListener::onAutoPaired(ozmi::View<cc::IAutoPairController
   const char* const method = "onAutoPaired";
   const TaggedLogger logger("QuorClientAutoPairListener", 0);
   const ClientPass pass = ClientPass::enter(*this, logger, method);
-  ClientSideCallback* const client = reportingClient(pass, logger, method);
-  if (client == nullptr) return;
-  if (!accessory) {
-    logger.error("%s: accessory is null", method);
-    return;
-  }
+  if (!passesWithAccessory(pass, logger, method, accessory)) return;
   logger.debug("%s: accessory identity:%s, name:%s", method, accessory->getIdentity().c_str(),
                accessory->getName().c_str());
-  client->onAccessoryAutopair(ozmi::BasePtr<cc::IAccessory>(accessory));
+  pass.client()->onAccessoryAutopair(ozmi::BasePtr<cc::IAccessory>(accessory));
 }
 
 }  // namespace com::tarsil::quor::client::quban

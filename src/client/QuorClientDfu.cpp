@@ -2,7 +2,6 @@
 // and the firmware-update listener's notifications.
 #include <mutex>
 
-#include "client/ListenerClient.h"
 #include "client/QuorClientConnControl.h"
 
 namespace com::tarsil::quor::client::quban {

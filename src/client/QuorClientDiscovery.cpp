@@ -3,7 +3,6 @@
 // subscription is held.
 #include <mutex>
 
-#include "client/ListenerClient.h"
 #include "client/QuorClientConnControl.h"
 #include "client/SearchSettings.h"
 

@@ -1,17 +1,103 @@
-// Accessory information updates: the information listener's notifications and texts, and
-// the client's update notification. Not built yet: notifications are not forwarded.
+// Accessory information updates: the information listener turns the service's notifications
+// into information texts of key and value fields; the client reads a text back, applies its
+// values, fills the empty ones from the accessory and forwards {"extras": ...}.
+//
+// An information text is fields "key:value;" one after the other. Keys and values are
+// written with '%', ':', ';' and newline as %25, %3A, %3B and %0A, so that any bytes of a
+// name or version come back whole; other text reads as it stands.
+#include <cctype>
+#include <mutex>
+#include <sstream>
+#include <stdexcept>
+#include <unordered_map>
+#include <unordered_set>
+
 #include "client/QuorClientConnControl.h"
+#include "client/QuorClientExtraFieldsHandler.h"
+#include "client/Utf8Repair.h"
 
 namespace com::tarsil::quor::client::quban {
 
-void QuorClientConnControl::onAccessoryInfoUpdate(const ozmi::BasePtr<cc::IAccessory>& /*accessory*/,
-                                                  const std::string& /*info*/) {
-  // not built yet
+namespace {
+
+using InfoFields = QuorClientAccessoryInfoListener::InfoFields;
+
+std::string encodeInfoText(const std::string& text) {
+  std::string encoded;
+  encoded.reserve(text.size());
+  for (const char c : text) {
+    switch (c) {
+      case '%': encoded += "%25"; break;
+      case ':': encoded += "%3A"; break;
+      case ';': encoded += "%3B"; break;
+      case '\n': encoded += "%0A"; break;
+      default: encoded += c;
+    }
+  }
+  return encoded;
 }
 
-void QuorClientAccessoryInfoListener::onBatteryLevelChanged(ozmi::View<cc::IAccessory> /*accessory*/,
-                                                            int32_t /*level*/) {
-  // not built yet
+// '%' and two hexadecimal digits give that byte; any other '%' stands for itself.
+std::string decodeInfoText(const std::string& text) {
+  const auto hex = [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; };
+  std::string decoded;
+  decoded.reserve(text.size());
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '%' && i + 2 < text.size() && hex(text[i + 1]) && hex(text[i + 2])) {
+      decoded += static_cast<char>(std::stoi(text.substr(i + 1, 2), nullptr, 16));
+      i += 2;
+    } else {
+      decoded += text[i];
+    }
+  }
+  return decoded;
+}
+
+// A notification of the information listener: enters the client, then fieldsOf(logger,
+// accessory) writes the debug line and gives the fields for the client.
+template <class FieldsOf>
+void updateClient(QuorClientAccessoryInfoListener& listener, const char* method,
+                  ozmi::View<cc::IAccessory> accessory, FieldsOf&& fieldsOf) {
+  const TaggedLogger logger("QuorClientAccessoryInfoListener", 0);
+  const ClientPass pass = ClientPass::enter(listener, logger, method);
+  if (!passesWithAccessory(pass, logger, method, accessory)) return;
+  const InfoFields fields = fieldsOf(logger, accessory);
+  pass.client()->onAccessoryInfoUpdate(ozmi::BasePtr<cc::IAccessory>(accessory),
+                                       listener.stringifyInfoFields(fields));
+}
+
+}  // namespace
+
+std::string QuorClientAccessoryInfoListener::stringifyInfoFields(const InfoFields& fields) {
+  std::ostringstream text;
+  for (const auto& [key, value] : fields) {
+    text << encodeInfoText(key) << ':' << encodeInfoText(value) << ';';
+  }
+  return text.str();
+}
+
+QuorClientAccessoryInfoListener::InfoFields QuorClientAccessoryInfoListener::parseInfoFields(
+    const std::string& info) {
+  InfoFields fields;
+  std::istringstream text(info);
+  std::string piece;
+  while (std::getline(text, piece, ';')) {
+    const size_t colon = piece.find(':');
+    const std::string key = piece.substr(0, colon);
+    const std::string rest = colon == std::string::npos ? std::string() : piece.substr(colon + 1);
+    fields.emplace_back(decodeInfoText(key), decodeInfoText(rest.substr(0, rest.find('\n'))));
+  }
+  return fields;
+}
+
+void QuorClientAccessoryInfoListener::onBatteryLevelChanged(ozmi::View<cc::IAccessory> accessory,
+                                                            int32_t level) {
+  const char* const method = "onBatteryLevelChanged";
+  updateClient(*this, method, accessory, [&](const TaggedLogger& logger, ozmi::View<cc::IAccessory> a) {
+    logger.debug("%s: accessory identity:%s, name:%s battery level:%d", method,
+                 a->getIdentity().c_str(), a->getName().c_str(), level);
+    return InfoFields{{"batteryLevel", std::to_string(level)}, {"connectionState", ""}};
+  });
 }
 
 void QuorClientAccessoryInfoListener::onAliasAdded(ozmi::View<cc::IAccessory> /*accessory*/,
@@ -20,14 +106,84 @@ void QuorClientAccessoryInfoListener::onAliasAdded(ozmi::View<cc::IAccessory> /*
 void QuorClientAccessoryInfoListener::onAliasRemoved(ozmi::View<cc::IAccessory> /*accessory*/,
                                                      ozmi::View<cc::IAccessory> /*alias*/) {}
 
-void QuorClientAccessoryInfoListener::onNameChanged(ozmi::View<cc::IAccessory> /*accessory*/,
-                                                    ozmi::StringView /*name*/) {
-  // not built yet
+void QuorClientAccessoryInfoListener::onNameChanged(ozmi::View<cc::IAccessory> accessory,
+                                                    ozmi::StringView name) {
+  const char* const method = "onNameChanged";
+  const std::string newName(name.data(), name.size());
+  updateClient(*this, method, accessory, [&](const TaggedLogger& logger, ozmi::View<cc::IAccessory> a) {
+    logger.debug("%s: accessory identity:%s, current: name:%s new name:%s", method,
+                 a->getIdentity().c_str(), a->getName().c_str(), newName.c_str());
+    return InfoFields{{"name", newName}};
+  });
 }
 
 void QuorClientAccessoryInfoListener::onFirmwareVersionAvailable(
-    ozmi::View<cc::IAccessory> /*accessory*/, ozmi::StringView /*firmwareVersion*/) {
-  // not built yet
+    ozmi::View<cc::IAccessory> accessory, ozmi::StringView firmwareVersion) {
+  const char* const method = "onFirmwareVersionAvailable";
+  const std::string version(firmwareVersion.data(), firmwareVersion.size());
+  updateClient(*this, method, accessory, [&](const TaggedLogger& logger, ozmi::View<cc::IAccessory> a) {
+    logger.debug("%s: accessory identity:%s, available version:%s", method,
+                 a->getIdentity().c_str(), version.c_str());
+    return InfoFields{{"availableVersion", version}, {"version", ""}, {"serial", ""}};
+  });
+}
+
+void QuorClientConnControl::onAccessoryInfoUpdate(const ozmi::BasePtr<cc::IAccessory>& accessory,
+                                                  const std::string& info) {
+  const char* const function = "onAccessoryInfoUpdate";
+  if (info.empty()) {
+    logger.warn("%s: empty accessory info", function);
+    return;
+  }
+  if (!clientCallbackConfigured(function)) return;
+  ozmi::BasePtr<QuorClientAccessoryInfoListener> listener;
+  if (monitoringMutex.heldByThisThread()) {
+    // Delivered from inside a monitoring call of this very thread.
+    listener = accessoryInfoListener;
+  } else {
+    std::lock_guard<FeatureMutex> lock(monitoringMutex);
+    listener = accessoryInfoListener;
+  }
+  if (!listener) {
+    logger.error("%s: null accessory info listener", function);
+    return;
+  }
+  const InfoFields fields = listener->parseInfoFields(info);
+  const std::shared_ptr<AccessoryBasicInfo> basics = parseAccessoryBasicInfo(accessory);
+  QuorClientExtraFieldsHandler handler(accessory);
+  nlohmann::json& extras = handler.getExtras();
+  const auto text = [&extras](const char* key) {
+    return [&extras, key](const std::string& value) { extras[key] = value; };
+  };
+  const std::unordered_map<std::string, std::function<void(const std::string&)>> handlers = {
+      {"name", [&basics](const std::string& value) { basics->setName(value); }},
+      {"batteryLevel",
+       [this, &extras](const std::string& value) {
+         try {
+           extras["batteryLevel"] = std::stoi(value, nullptr, 10);
+         } catch (const std::invalid_argument& error) {
+           logger.error("%s: invalid argument %s", "operator()", error.what());
+         }
+       }},
+      {"availableVersion", text("availableVersion")},
+      {"version", text("version")},
+      {"serial", text("serial")},
+  };
+  std::unordered_set<std::string> keysToFill;
+  for (const auto& [key, value] : fields) {
+    if (value.empty()) {
+      keysToFill.insert(key);
+      continue;
+    }
+    const auto applied = handlers.find(key);
+    if (applied != handlers.end()) applied->second(value);
+  }
+  handler.processExtraField(keysToFill, true);
+  const std::string document = dumpDocument({{"extras", extras}});
+  logger.debug("%s accessory identity:%s name:%s category:%s protocol:%s extraInfo in json:%s",
+               function, basics->getIdentity().c_str(), basics->getName().c_str(),
+               basics->getCategory().c_str(), basics->getProtocol().c_str(), document.c_str());
+  forwardEvent([&](ModuleCallback& callback) { callback.onAccessoryInfoUpdate(basics, document); });
 }
 
 }  // namespace com::tarsil::quor::client::quban

@@ -42,6 +42,29 @@ Number numberOfState(const std::pair<const State&, Number> (&table)[N], const St
   return otherwise;
 }
 
+// The client that a notification which entered with `pass` reports to, or null: when it was
+// dropped (the pass logged it) or when the delegate part has no client, which is logged
+// "<method>: invalid client callback".
+inline ClientSideCallback* reportingClient(const ClientPass& pass, const TaggedLogger& logger,
+                                           const char* method) {
+  if (!pass.dropped() && pass.client() == nullptr) {
+    logger.error("%s: invalid client callback", method);
+  }
+  return pass.client();
+}
+
+// Whether a notification about `accessory` that entered with `pass` goes on to the client;
+// when not, its line is written (none for a dropped one).
+inline bool passesWithAccessory(const ClientPass& pass, const TaggedLogger& logger, const char* method,
+                                ozmi::View<cc::IAccessory> accessory) {
+  if (reportingClient(pass, logger, method) == nullptr) return false;
+  if (!accessory) {
+    logger.error("%s: accessory is null", method);
+    return false;
+  }
+  return true;
+}
+
 // A state notification of one accessory (association or connection listener), with the
 // method name "onStateChanged": enters the client, checks the client and the accessory,
 // logs the change, then forward(client, accessory) hands it over and returns false for a
@@ -52,15 +75,7 @@ void reportStateChange(Listener& listener, const char* tag, ozmi::View<cc::IAcce
   const char* const method = "onStateChanged";
   const TaggedLogger logger(tag, 0);
   const ClientPass pass = ClientPass::enter(listener, logger, method);
-  if (pass.dropped()) return;
-  if (pass.client() == nullptr) {
-    logger.error("%s: invalid client callback", method);
-    return;
-  }
-  if (!accessory) {
-    logger.error("%s: accessory is null", method);
-    return;
-  }
+  if (!passesWithAccessory(pass, logger, method, accessory)) return;
   logger.debug("%s: accessory identity:%s, name:%s state:%s", method,
                accessory->getIdentity().c_str(), accessory->getName().c_str(),
                state.value.c_str());

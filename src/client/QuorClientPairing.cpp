@@ -4,7 +4,6 @@
 #include <mutex>
 #include <utility>
 
-#include "client/ListenerClient.h"
 #include "client/QuorClientConnControl.h"
 #include "client/Utf8Repair.h"
 
@@ -199,15 +198,14 @@ void QuorClientPairingListener::onRequestReceived(
   const char* const method = "onRequestReceived";
   const TaggedLogger logger("QuorClientPairingListener", 0);
   const ClientPass pass = ClientPass::enter(*this, logger, method);
-  ClientSideCallback* const client = reportingClient(pass, logger, method);
-  if (client == nullptr) return;
-  if (!accessory || !request) {
-    logger.error("%s: %s is null", method, !accessory ? "accessory" : "request");
+  if (!passesWithAccessory(pass, logger, method, accessory)) return;
+  if (!request) {
+    logger.error("%s: request is null", method);
     return;
   }
   logger.debug("%s: from accessory identity:%s", method, accessory->getIdentity().c_str());
-  client->onAccessoryPairingRequest(ozmi::BasePtr<cc::IAccessory>(accessory),
-                                           ozmi::BasePtr<cc::IBluetoothPairingRequest>(request));
+  pass.client()->onAccessoryPairingRequest(ozmi::BasePtr<cc::IAccessory>(accessory),
+                                          ozmi::BasePtr<cc::IBluetoothPairingRequest>(request));
 }
 
 void QuorClientPairingListener::onCompleted(ozmi::View<cc::IBluetoothPairingController> /*controller*/,

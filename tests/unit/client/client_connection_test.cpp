@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "client_lines.h"
+#include "client_expected_lines.h"
 #include "client_service_fixture.h"
 
 namespace client_test {

@@ -14,7 +14,7 @@
 #include <thread>
 #include <vector>
 
-#include "client_lines.h"
+#include "client_expected_lines.h"
 #include "client_service_fixture.h"
 #include "ozmi/process.h"
 
@@ -42,28 +42,10 @@ inline std::string Parsed(const std::string& basics) {
                                 " coverted category:" + basics.substr(category));
 }
 
-// "[lineage]: message", the text of a caught error.
-inline std::string What(const std::string& lineage, const std::string& message) {
-  return "[" + lineage + "]: " + message;
-}
-
 // lines followed by more.
 inline Lines_ Plus(Lines_ lines, const Lines_& more) {
   lines.insert(lines.end(), more.begin(), more.end());
   return lines;
-}
-
-inline constexpr char kNullPointer[] = "com.tarsil.ozmi.NullPointerError,com.tarsil.ozmi.InvalidArgumentError";
-
-// An operation meeting a client that is not initialised: the line of the accessor that found
-// nothing ("getConnController: connectivity controller not initialized"), the operation's
-// failure line (`failure` followed by the error's text), what the clean-up wrote, and the
-// translation to 1.
-inline Lines_ UninitialisedLines(const std::string& accessor, const std::string& message,
-                                 const std::string& failure, const Lines_& cleanUp) {
-  return Plus(Plus({ClientLine("ERROR", accessor + ": " + message), ClientLine("ERROR", failure + What(kNullPointer, message))},
-                   cleanUp),
-              TranslationLines(kNullPointer, message, 0, 1));
 }
 
 class ClientFeatureTest : public ClientServiceTest {
