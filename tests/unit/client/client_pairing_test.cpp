@@ -115,8 +115,11 @@ TEST_F(ClientPairingTest, EachVariantIsAskedWithItsDocumentAndTheResponseDecides
     journal.push_back("ISubscription.unsubscribe()");
     EXPECT_EQ(ControllerCalls(), journal);
     EXPECT_EQ(NewEvents(), Lines_{State(row.basics, row.state)});
-    EXPECT_EQ(PairingLines(mark),
-              Plus(kSetUpLines, {ClientLine("INFO", "sendAccessoryPairingResponse: done"), kCompletionLines[0]}));
+    // The completion comes on the service's thread, before or after the call's last line.
+    Lines_ lines = PairingLines(mark);
+    std::erase(lines, kCompletionLines[0]);
+    EXPECT_EQ(lines, Plus(kSetUpLines, {ClientLine("INFO", "sendAccessoryPairingResponse: done")}));
+    EXPECT_EQ(LinesOf("[QuorClientConnControl]deinitBluetoothPairing", mark), Lines_{kCompletionLines[0]});
     EXPECT_EQ(LinesOf("[QuorClientPairingListener]onCompleted", mark), Lines_(kCompletionLines.begin() + 1,
                                                                                kCompletionLines.end()));
     EXPECT_EQ(stub::GetCounters().subscriptions, 4u);
@@ -335,13 +338,14 @@ TEST_F(ClientPairingTest, UnpairingTheLastPairedAccessoryReleasesMonitoringAndPa
   // The next pairing sets everything up again.
   Mark();
   ASSERT_EQ(client->pairAccessory("toy-0006"), 0);
-  EXPECT_EQ(ControllerCalls(), Plus(Plus({"IMonitor.addAssociationStateListener(listener)",
-                                          "IConnectivityController.getAssociationController()",
-                                          "IMonitor.addConnectionStateListener(listener)",
-                                          "IMonitor.addAccessoryInformationListener(listener)"},
-                                         kGroupJournal),
-                                    PairJournal("toy-0006")));
   Idle();
+  EXPECT_EQ(ControllerCalls(), Plus(Plus(Plus({"IMonitor.addAssociationStateListener(listener)",
+                                               "IConnectivityController.getAssociationController()",
+                                               "IMonitor.addConnectionStateListener(listener)",
+                                               "IMonitor.addAccessoryInformationListener(listener)"},
+                                              kGroupJournal),
+                                         PairJournal("toy-0006")),
+                                    {"IBluetoothPairingRequest.getVariant()", "IBluetoothPairingRequest.getKey()"}));
   ASSERT_EQ(client->sendAccessoryPairingResponse("toy-0006", R"({"variant":"CONSENT","keydata":"NO"})"), 0);
   Idle();
 }
