@@ -45,6 +45,8 @@
 
 namespace com::tarsil::quor::client::quban {
 
+struct SearchSettings;
+
 using ConnectivityError = cc::_ozmi_::ConnectivityError<void>;
 using BaseError = ozmi::errors::BaseError<void>;
 
@@ -247,6 +249,20 @@ class QuorClientConnControl : public ClientSideCallback {
   void forwardFeatureState(const char* function, State state, bool final, const char* feature,
                            std::function<void()> DelegateFields::*release,
                            void (ModuleCallback::*notify)(State));
+  // The start of a discovery or an autopair: the names converted and the feature set up by
+  // init, then run with the settings. A failed set-up runs release and gives NOT_SUPPORTED
+  // for a std::runtime_error, the translated status for a framework or service error.
+  int startSearch(const char* function, const std::string& protocol, const std::string& category,
+                  uint32_t duration, const std::function<void()>& init,
+                  const std::function<void()>& release,
+                  const std::function<int(const SearchSettings&)>& run);
+  // initAccessoryDfu, also telling whether this call registered the identity (false when
+  // it was registered already: the registration there follows this update too).
+  std::pair<ozmi::BasePtr<cc::IRemoteDfuController>, bool> registerAccessoryDfu(
+      const std::string& identity);
+  // pairAccessory and unpairAccessory: the set-up, then change on the accessory.
+  int changePairing(const char* function, const std::string& identity,
+                    void (cc::IBluetoothPairingController::*change)(const ozmi::View<cc::IAccessory>&));
   // Tear-down steps of deinitialize that log a failure and go on.
   void releaseAssociationMonitoring(bool goOnAfterFailure);
   void releaseConnectionMonitoring(bool goOnAfterFailure);

@@ -42,15 +42,22 @@ Number numberOfState(const std::pair<const State&, Number> (&table)[N], const St
   return otherwise;
 }
 
+// The client that a notification which entered with `pass` reports to, or null: when it was
+// dropped (the pass logged it) or when the delegate part has no client, which is logged
+// "<method>: invalid client callback".
+inline ClientSideCallback* reportingClient(const ClientPass& pass, const TaggedLogger& logger,
+                                           const char* method) {
+  if (!pass.dropped() && pass.client() == nullptr) {
+    logger.error("%s: invalid client callback", method);
+  }
+  return pass.client();
+}
+
 // Whether a notification about `accessory` that entered with `pass` goes on to the client;
 // when not, its line is written (none for a dropped one).
 inline bool passesWithAccessory(const ClientPass& pass, const TaggedLogger& logger, const char* method,
                                 ozmi::View<cc::IAccessory> accessory) {
-  if (pass.dropped()) return false;
-  if (pass.client() == nullptr) {
-    logger.error("%s: invalid client callback", method);
-    return false;
-  }
+  if (reportingClient(pass, logger, method) == nullptr) return false;
   if (!accessory) {
     logger.error("%s: accessory is null", method);
     return false;

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "client_expected_lines.h"
 #include "client_service_fixture.h"
 
 namespace client_test {
@@ -13,7 +14,6 @@ namespace {
 using Lines_ = std::vector<std::string>;
 
 #define CC "com.tarsil.vantor.connectivity_controller."
-constexpr char kClient[] = "[QuorClientConnControl]";
 
 const Lines_ kConnectJournal = {
     "IConnectivityManager.getConnectivityController()",
@@ -30,27 +30,6 @@ const Lines_ kDeinitializeLines = {
     "INFO\t[QuorClientConnControl]deinitAccessoryConnection: done",
     "INFO\t[QuorClientConnControl]deinitialize: done",
 };
-
-std::string ClientLine(const char* level, const std::string& text) {
-  return std::string(level) + "\t" + kClient + text;
-}
-
-// The translation lines of an error of this lineage and message that the service table gives
-// `serviceStatus` (0: a framework error, which only the framework table sees).
-Lines_ TranslationLines(const std::string& lineage, const std::string& message, int serviceStatus,
-                        int status) {
-  const std::string what = "[" + lineage + "]: " + message;
-  Lines_ lines;
-  if (serviceStatus != 0) {
-    lines.push_back(ClientLine("ERROR", "translateConnectivityError: Connectivity exception caught, error message:" +
-                                            what + " error type:" + lineage +
-                                            " return status:" + std::to_string(serviceStatus)));
-    if (serviceStatus != 1) return lines;
-  }
-  lines.push_back(ClientLine("ERROR", "translateBaseError: Base exception caught, error message:" + what +
-                                          " error type:" + lineage + " return status:" + std::to_string(status)));
-  return lines;
-}
 
 class ClientConnectionTest : public ClientServiceTest {
  protected:

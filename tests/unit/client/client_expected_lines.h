@@ -49,16 +49,27 @@ inline ExpectedLines ServiceFailureLines(const std::string& function, const std:
   return lines;
 }
 
+// The lineage of the framework's NullPointerError.
+inline constexpr char kNullPointer[] = "com.tarsil.ozmi.NullPointerError,com.tarsil.ozmi.InvalidArgumentError";
+
+// An operation meeting a client that is not initialised, up to its translation line: the line
+// of the accessor that found nothing ("getConnController: connectivity controller not
+// initialized"), the operation's failure line (`failure` followed by the error's text),
+// `cleanUp` (the lines between the failure line and the translation), the translation to 1.
+inline ExpectedLines UninitialisedLines(const std::string& accessor, const std::string& message,
+                                        const std::string& failure, const ExpectedLines& cleanUp) {
+  ExpectedLines lines = {ClientLine("ERROR", accessor + ": " + message),
+                         ClientLine("ERROR", failure + What(kNullPointer, message))};
+  lines.insert(lines.end(), cleanUp.begin(), cleanUp.end());
+  for (std::string& line : TranslationLines(kNullPointer, message, 0, 1)) lines.push_back(line);
+  return lines;
+}
+
 // An operation of a client that was never initialised, up to its translation line;
 // `cleanUp`: lines between the failure line and the translation.
 inline ExpectedLines NotInitializedLines(const std::string& function, const ExpectedLines& cleanUp = {}) {
-  const std::string lineage = "com.tarsil.ozmi.NullPointerError,com.tarsil.ozmi.InvalidArgumentError";
-  const std::string message = "connectivity controller not initialized";
-  ExpectedLines lines = {ClientLine("ERROR", "getConnController: connectivity controller not initialized"),
-                         ClientLine("ERROR", function + ": failed, " + What(lineage, message))};
-  lines.insert(lines.end(), cleanUp.begin(), cleanUp.end());
-  for (std::string& line : TranslationLines(lineage, message, 0, 1)) lines.push_back(line);
-  return lines;
+  return UninitialisedLines("getConnController", "connectivity controller not initialized", function + ": failed, ",
+                            cleanUp);
 }
 
 }  // namespace client_test

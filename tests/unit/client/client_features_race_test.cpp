@@ -1,0 +1,188 @@
+// All long-running features at once: the operations on one thread as the module makes them,
+// the service's flows, its clock and extra notifications on others, and clients deinitialised
+// and destroyed in the middle. Nothing may crash, deadlock or race, no event may reach a
+// callback after its client let it go, and once every flow has ended nothing is left.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <random>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "client_feature_fixture.h"
+
+namespace client_test {
+namespace {
+
+using namespace std::chrono_literals;
+
+const char* const kIdentities[] = {"rc-0001", "gp-0002", "hs-0003-a-very-long-identity-string", "kb-0004",
+                                   "ph-0005", "toy-0006"};
+
+// What the service sends besides its own flows.
+void EmitSomething(std::mt19937& random) {
+  stub::Notification n;
+  n.identity = kIdentities[random() % 6];
+  switch (random() % 8) {
+    case 0:
+      n.kind = stub::Note::kVisibilityStopped;
+      break;
+    case 1:
+      n.kind = stub::Note::kAutoPairState;
+      n.text = random() % 2 == 0 ? "ABORTED" : "STARTED";
+      break;
+    case 2:
+      n.kind = stub::Note::kDiscoveryStopped;
+      break;
+    case 3:
+      n.kind = stub::Note::kPairingRequest;
+      n.text = "CONSENT";
+      break;
+    case 4:
+      n.kind = stub::Note::kPairingCompleted;
+      n.text = "ASSOCIATION_ABORTED";
+      break;
+    case 5:
+      n.kind = random() % 2 == 0 ? stub::Note::kDfuUpdated : stub::Note::kDfuFailed;
+      break;
+    case 6:
+      n.kind = stub::Note::kAssociationState;
+      n.text = "UNPAIRED";
+      break;
+    default:
+      n.kind = stub::Note::kVisibilityStarted;
+  }
+  stub::Emit(n);
+}
+
+// One operation of the module, as a promise body calls it; its status.
+int Operate(quban::QuorClientConnControl& client, std::mt19937& random) {
+  const std::string identity = kIdentities[random() % 6];
+  const uint32_t seconds = random() % 3;
+  switch (random() % 11) {
+    case 0:
+      return client.startAccessoryDiscovery("accessory.protocol.BLUETOOTH", "accessory.category.ANY", seconds);
+    case 1:
+      return client.cancelAccessoryDiscovery("accessory.protocol.BLUETOOTH");
+    case 2:
+      return client.setLocalDeviceVisibility("accessory.protocol.BLUETOOTH", static_cast<int>(random() % 4), seconds);
+    case 3:
+      return client.startAccessoryAutopair("accessory.protocol.ANY", "accessory.category.ANY", seconds);
+    case 4:
+      return client.cancelAccessoryAutopair("accessory.protocol.ANY");
+    case 5:
+      return client.pairAccessory(identity);
+    case 6:
+      return client.sendAccessoryPairingResponse(identity, R"({"variant":"CONSENT","keydata":"YES"})");
+    case 7:
+      return client.unpairAccessory(identity);
+    case 8:
+      return client.startAccessoryDfu(random() % 2 == 0 ? "rc-0001" : "gp-0002",
+                                      random() % 2 == 0 ? "accessory.dfumode.MANUAL" : "accessory.dfumode.FORCED");
+    case 9:
+      return client.startAccessoryDfu(identity, "accessory.dfumode.NONE");
+    default:
+      return client.setLocalDeviceVisibility("accessory.protocol.BLUETOOTH", 2, 0);
+  }
+}
+
+class ClientFeaturesRaceTest : public ClientFeatureTest {};
+
+TEST_F(ClientFeaturesRaceTest, OverlappingFeaturesWhileClientsComeAndGo) {
+  std::atomic<bool> stop{false};
+  std::thread clock([&] {
+    std::mt19937 random(12);
+    while (!stop) {
+      stub::AdvanceClock(std::chrono::milliseconds(random() % 700));
+      std::this_thread::sleep_for(300us);
+    }
+  });
+  std::thread emitter([&] {
+    std::mt19937 random(1212);
+    while (!stop) {
+      EmitSomething(random);
+      std::this_thread::sleep_for(200us);
+    }
+  });
+
+  std::mt19937 random(20261212);
+  std::set<int> statuses;
+  std::atomic<int> late{0};
+  std::atomic<int> total{0};
+  constexpr int kRounds = 40;
+  for (int round = 0; round < kRounds; ++round) {
+    SCOPED_TRACE(round);
+    auto events = std::make_unique<RecordingCallback>();
+    auto retired = std::make_shared<std::atomic<bool>>(false);
+    events->hook = [retired, &late, &total] {
+      total.fetch_add(1);
+      if (*retired) late.fetch_add(1);
+    };
+    auto own = std::make_unique<quban::QuorClientConnControl>();
+    ASSERT_EQ(own->initialize(events.get()), 0);
+    for (int i = 0; i < 25; ++i) statuses.insert(Operate(*own, random));
+    if (round % 2 == 0) {
+      own->deinitialize();
+      *retired = true;
+      // Operations after deinitialize answer with a status too, or throw as pairing does.
+      for (int i = 0; i < 5; ++i) {
+        try {
+          statuses.insert(Operate(*own, random));
+        } catch (const ozmi::BaseError<void>&) {
+        }
+      }
+    }
+    own.reset();
+    *retired = true;
+    // The callback may go only once no event thread can reach it.
+    events.reset();
+  }
+  stop = true;
+  clock.join();
+  emitter.join();
+  // Every flow ends; the service gives back what it holds.
+  stub::AdvanceClock(std::chrono::hours(1));
+  ASSERT_TRUE(stub::WaitIdle());
+  EXPECT_EQ(late, 0) << "an event reached a callback after its client let it go";
+  // Statuses the operations can give here.
+  for (int status : statuses) {
+    EXPECT_TRUE(std::set<int>({0, 1, 4, 6, 9, 10, 15}).count(status) != 0) << status;
+  }
+  EXPECT_TRUE(statuses.count(0) != 0);
+  EXPECT_GT(total, 0) << "no event was delivered at all";
+}
+
+// The destructor cancels what the features left registered: nothing they started reaches the
+// client or its callback afterwards, and the service is left holding nothing once the flows end.
+TEST_F(ClientFeaturesRaceTest, AClientDestroyedWithEveryFeatureRunningCancelsTheirRegistrations) {
+  Initialize();
+  ASSERT_EQ(client->startAccessoryDiscovery("accessory.protocol.BLUETOOTH", "accessory.category.ANY", 60), 0);
+  ASSERT_EQ(client->setLocalDeviceVisibility("accessory.protocol.BLUETOOTH", 2, 60), 0);
+  ASSERT_EQ(client->startAccessoryAutopair("accessory.protocol.USB", "accessory.category.ANY", 60), 0);
+  ASSERT_EQ(client->pairAccessory("gp-0002"), 0);
+  ASSERT_EQ(client->startAccessoryDfu("rc-0001", "accessory.dfumode.MANUAL"), 0);
+  Idle();
+  // Error, association, connection, information, visibility, autopair, pairing, update.
+  EXPECT_EQ(stub::GetCounters().subscriptions, 8u);
+  Mark();
+  client.reset();
+  EXPECT_EQ(stub::Journal(), Lines_(8, "ISubscription.unsubscribe()"));
+  EXPECT_EQ(stub::GetCounters().subscriptions, 0u);
+  // Only the running discovery still holds its listener, until it ends.
+  EXPECT_EQ(stub::GetCounters().listenerReferences, 1u);
+  Advance(60s);
+  EXPECT_EQ(NewEvents(), Lines_{});
+  EXPECT_EQ(LinesOf("[QuorClientDiscoveryListener]", mark),
+            (Lines_{"DEBUG\t[QuorClientDiscoveryListener]onDiscovered: accessory count:2",
+                    "DEBUG\t[QuorClientDiscoveryListener]onDiscovered: client not initialized, notification dropped",
+                    "DEBUG\t[QuorClientDiscoveryListener]onDiscoveryStopped:",
+                    "DEBUG\t[QuorClientDiscoveryListener]onDiscoveryStopped: client not initialized, notification dropped"}));
+}
+
+}  // namespace
+}  // namespace client_test
