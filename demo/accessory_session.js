@@ -1,0 +1,217 @@
+'use strict';
+// A whole accessory session with the module "QuorClientTurboModule", written as an application
+// uses it: the versions, initialize with an event function, the paired accessories, a
+// discovery, pairing a headset by answering its pairing request, connecting it, its
+// information and configuration, an information update, a firmware update, disconnect,
+// unpair and deinitialize. Each step prints its call, its status and the events it caused,
+// as they happen. Exit code 0 when every step gave the status it expects, else 1.
+//
+// Environment (scripts/demo.sh sets it):
+//   VANTORSCRIPT_HOST     the JavaScript runtime's module host (vantorscript_host.node); it
+//                         links the library named by VANTORSCRIPT_MODULE and its platform
+//                         libraries listed in VANTORSCRIPT_PRELOAD (the connectivity service)
+//   CONNECTIVITY_CONTROL  the stand-in service's control, used once: to make the headset
+//                         report a new battery level, as a real one does by itself
+
+// ---- The module.
+
+function loadAccessoryModule() {
+  const host = { exports: {} };
+  process.dlopen(host, process.env.VANTORSCRIPT_HOST);
+  return host.exports;
+}
+
+const accessories = loadAccessoryModule();
+
+const EVENT = {
+  DISCOVERED: 'accessory.event.ACCESSORY_DISCOVERED',
+  DISCOVERY_STATE: 'accessory.event.DISCOVERY_STATE_CHANGED',
+  AUTOPAIRED: 'accessory.event.ACCESSORY_AUTOPAIRED',
+  AUTOPAIR_STATE: 'accessory.event.AUTOPAIR_STATE_CHANGED',
+  PAIRING_REQUEST: 'accessory.event.PAIRING_REQUEST_RECEIVED',
+  PAIR_STATE: 'accessory.event.PAIR_STATE_CHANGED',
+  CONNECT_STATE: 'accessory.event.CONNECT_STATE_CHANGED',
+  INFO_UPDATED: 'accessory.event.ACCESSORY_INFO_UPDATED',
+  DFU_STATE: 'accessory.event.DFU_STATE_CHANGED',
+};
+
+// The states events carry, by event.
+const STATES = {
+  [EVENT.DISCOVERY_STATE]: ['UNKNOWN', 'STARTED', 'STOPPED', 'ABORTED'],
+  [EVENT.AUTOPAIR_STATE]: ['UNKNOWN', 'STARTED', 'STOPPED', 'ABORTED', 'PAIRED'],
+  [EVENT.PAIR_STATE]: ['UNKNOWN', 'PAIRED', 'UNPAIRED', 'PAIRING', 'UNPAIRING', 'PAIRING_ABORTED',
+    'UNPAIRING_ABORTED'],
+  [EVENT.CONNECT_STATE]: ['UNKNOWN', 'CONNECTED', 'DISCONNECTED', 'CONNECTING', 'DISCONNECTING',
+    'CONNECTING_ABORTED', 'DISCONNECTING_ABORTED'],
+  [EVENT.DFU_STATE]: ['UNKNOWN', 'UPDATED', 'FAILED', 'STARTED', 'ABORTED', 'REJECTED', 'REQUESTED'],
+};
+
+const BLUETOOTH = 'accessory.protocol.BLUETOOTH';
+const ANY_CATEGORY = 'accessory.category.ANY';
+const PAIRED_LIST = 'accessory.listtype.PAIRED';
+const MANUAL_UPDATE = 'accessory.dfumode.MANUAL';
+const HEADSET = 'hs-0003-a-very-long-identity-string';
+
+// ---- The session's log.
+
+const start = Date.now();
+let failedSteps = 0;
+
+function say(text) {
+  console.log(`${((Date.now() - start) / 1000).toFixed(3).padStart(7)} s  ${text}`);
+}
+
+const shortName = (name) => name.slice(name.lastIndexOf('.') + 1);
+
+function describeAccessory(basics) {
+  return `${basics.identity} ${JSON.stringify(basics.name)} (${shortName(basics.protocol)}, ` +
+    `${shortName(basics.category)})`;
+}
+
+// An accessory in full where it first shows up, by its identity elsewhere.
+function describeEvent(event) {
+  const parts = [shortName(event.dispatch)];
+  if (event.basics) {
+    parts.push(event.dispatch === EVENT.DISCOVERED || event.dispatch === EVENT.AUTOPAIRED
+      ? describeAccessory(event.basics) : event.basics.identity);
+  }
+  if ('state' in event) parts.push(`state ${STATES[event.dispatch]?.[event.state] ?? event.state}`);
+  if (event.message) parts.push(`request ${JSON.stringify(event.message)}`);
+  if ('extras' in event) parts.push(`extras ${JSON.stringify(event.extras)}`);
+  return parts.join('  ');
+}
+
+// ---- Events: printed as they arrive; a step may wait for the one it expects.
+
+const waiting = [];
+
+function onAccessoryEvent(event) {
+  say(`   event  ${describeEvent(event)}`);
+  for (const waiter of [...waiting]) {
+    if (waiter.wanted(event)) {
+      waiting.splice(waiting.indexOf(waiter), 1);
+      waiter.resolve(event);
+    }
+  }
+}
+
+// The next event for which wanted(event) holds; null (a failed step) after `seconds`.
+function nextEvent(what, wanted, seconds = 10) {
+  return new Promise((resolve) => {
+    const waiter = {
+      wanted,
+      resolve: (event) => {
+        clearTimeout(timer);
+        resolve(event);
+      },
+    };
+    const timer = setTimeout(() => {
+      waiting.splice(waiting.indexOf(waiter), 1);
+      say(`   !! no ${what} within ${seconds} s`);
+      failedSteps += 1;
+      resolve(null);
+    }, seconds * 1000);
+    waiting.push(waiter);
+  });
+}
+
+const stateEvent = (dispatch, identity, state) => (event) =>
+  event.dispatch === dispatch && (identity === null || event.basics.identity === identity) &&
+  STATES[dispatch][event.state] === state;
+
+// Runs one call of the module and checks its status; answers what the call answered.
+async function step(call, run, expected = 0) {
+  say(`${call}`);
+  const answer = await run();
+  const status = typeof answer === 'number' ? answer : answer.status;
+  if (status === expected) {
+    say(`   status ${status}`);
+  } else {
+    say(`   !! status ${status}, expected ${expected}`);
+    failedSteps += 1;
+  }
+  return answer;
+}
+
+// ---- The stand-in service's side: a battery level reported by the headset.
+
+function headsetReportsBatteryLevel(level) {
+  const control = { exports: {} };
+  process.dlopen(control, process.env.CONNECTIVITY_CONTROL);
+  control.exports.emit({ kind: 'batteryLevel', identity: HEADSET, number: level });
+}
+
+// ---- The session.
+
+async function session() {
+  say(`QuorClientTurboModule ${accessories.getMajorVersion()}.${accessories.getMinorVersion()}.` +
+      `${accessories.getPatchVersion()}: an accessory session`);
+
+  await step('initialize(onAccessoryEvent)', () => accessories.initialize(onAccessoryEvent));
+
+  const paired = await step(`getAccessoryList("${PAIRED_LIST}")`, () => accessories.getAccessoryList(PAIRED_LIST));
+  for (const accessory of paired.response ?? []) say(`   paired ${describeAccessory(accessory)}`);
+
+  const stopped = nextEvent('end of the discovery', stateEvent(EVENT.DISCOVERY_STATE, null, 'STOPPED'));
+  await step(`startAccessoryDiscovery("${BLUETOOTH}", "${ANY_CATEGORY}", 3)`,
+    () => accessories.startAccessoryDiscovery(BLUETOOTH, ANY_CATEGORY, 3));
+  await stopped;
+
+  const request = nextEvent('pairing request', (event) =>
+    event.dispatch === EVENT.PAIRING_REQUEST && event.basics.identity === HEADSET);
+  const pairedNow = nextEvent('pairing', stateEvent(EVENT.PAIR_STATE, HEADSET, 'PAIRED'));
+  await step(`pairAccessory("${HEADSET}")`, () => accessories.pairAccessory(HEADSET));
+  // The request names how the user confirms the pairing: here the headset displays a key,
+  // the user checks that the screen shows the same, and the answer carries it back.
+  const { message } = (await request) ?? { message: {} };
+  const answer = { message: { variant: message.variant, keydata: message.keydata } };
+  await step(`sendAccessoryPairingResponse("${HEADSET}", ${JSON.stringify(answer)})`,
+    () => accessories.sendAccessoryPairingResponse(HEADSET, answer));
+  await pairedNow;
+
+  const connected = nextEvent('connection', stateEvent(EVENT.CONNECT_STATE, HEADSET, 'CONNECTED'));
+  await step(`connectAccessory("${HEADSET}")`, () => accessories.connectAccessory(HEADSET));
+  await connected;
+
+  const info = await step(`getAccessoryInfo("${HEADSET}", true, [])`,
+    () => accessories.getAccessoryInfo(HEADSET, true, []));
+  if (info.response) {
+    say(`   basics ${describeAccessory(info.response.basics)}`);
+    for (const [key, value] of Object.entries(info.response.extras)) say(`   ${key.padEnd(22)} ${JSON.stringify(value)}`);
+  }
+
+  // A headset offers no configuration; the living-room remote does.
+  await step(`getAccessoryConfiguration("${HEADSET}")`, () => accessories.getAccessoryConfiguration(HEADSET), 1);
+  const configuration = await step('getAccessoryConfiguration("rc-0001")',
+    () => accessories.getAccessoryConfiguration('rc-0001'));
+  if (configuration.response) say(`   configuration ${JSON.stringify(configuration.response)}`);
+
+  say('the headset reports its battery level: 41 %');
+  const updated = nextEvent('information update', (event) => event.dispatch === EVENT.INFO_UPDATED);
+  headsetReportsBatteryLevel(41);
+  await updated;
+
+  const updatedFirmware = nextEvent('end of the firmware update', stateEvent(EVENT.DFU_STATE, HEADSET, 'UPDATED'));
+  await step(`startAccessoryDfu("${HEADSET}", "${MANUAL_UPDATE}")`,
+    () => accessories.startAccessoryDfu(HEADSET, MANUAL_UPDATE));
+  await updatedFirmware;
+
+  const disconnected = nextEvent('disconnection', stateEvent(EVENT.CONNECT_STATE, HEADSET, 'DISCONNECTED'));
+  await step(`disconnectAccessory("${HEADSET}")`, () => accessories.disconnectAccessory(HEADSET));
+  await disconnected;
+
+  const unpaired = nextEvent('unpairing', stateEvent(EVENT.PAIR_STATE, HEADSET, 'UNPAIRED'));
+  await step(`unpairAccessory("${HEADSET}")`, () => accessories.unpairAccessory(HEADSET));
+  await unpaired;
+
+  await step('deinitialize()', () => accessories.deinitialize());
+  say(failedSteps === 0 ? 'session complete' : `session complete; ${failedSteps} step(s) failed`);
+  if (process.env.OZMI_STUB_LOG_FILE) say(`the module's own log lines: ${process.env.OZMI_STUB_LOG_FILE}`);
+  process.exitCode = failedSteps === 0 ? 0 : 1;
+}
+
+session().catch((error) => {
+  say(`!! ${error.stack}`);
+  process.exitCode = 1;
+  accessories.deinitialize();
+});
