@@ -59,11 +59,16 @@ test('discovery that the service refuses resolves with its status', async () => 
     sim.failNext({ method: 'IDiscoveryController.start', error });
     assert.deepEqual(await mod.startAccessoryDiscovery(BLUETOOTH, 'accessory.category.ANY', 5), { status }, error);
   }
+  // The failed starts kept the controller: a cancel reaches the service, which may refuse it.
+  for (const [error, status] of SERVICE_FAILURES) {
+    sim.failNext({ method: 'IDiscoveryController.stop', error });
+    assert.deepEqual(await mod.cancelAccessoryDiscovery(BLUETOOTH), { status }, error);
+  }
+  await settle(sim);
+  assert.deepEqual(events.take(), []);
   initialized();
   sim.failNext({ method: 'IConnectivityController.makeDiscoveryController', error: 'OutOfResources' });
   assert.deepEqual(await mod.startAccessoryDiscovery(BLUETOOTH, 'accessory.category.ANY', 5), { status: 8 });
-  await settle(sim);
-  assert.deepEqual(events.take(), []);
 });
 
 test('visibility: modes 0 to 3 are set, others are not supported; the service\'s refusals are statuses', async () => {
@@ -107,6 +112,8 @@ test('autopair reports its states and the accessories it pairs; cancel stops it'
   for (const [error, status] of SERVICE_FAILURES) {
     sim.failNext({ method: 'IAutoPairController.start', error });
     assert.deepEqual(await mod.startAccessoryAutopair(BLUETOOTH, 'accessory.category.ANY', 5), { status }, error);
+    sim.failNext({ method: 'IAutoPairController.stop', error });
+    assert.deepEqual(await mod.cancelAccessoryAutopair(BLUETOOTH), { status }, error);
   }
 });
 
