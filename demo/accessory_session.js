@@ -96,33 +96,55 @@ function onAccessoryEvent(event) {
 }
 
 // The next event for which wanted(event) holds; null (a failed step) after `seconds`.
+// cancel() stops the wait without a failure.
 function nextEvent(what, wanted, seconds = 10) {
-  return new Promise((resolve) => {
+  let cancel;
+  const event = new Promise((resolve) => {
+    const stop = () => {
+      clearTimeout(timer);
+      if (waiting.includes(waiter)) waiting.splice(waiting.indexOf(waiter), 1);
+    };
     const waiter = {
       wanted,
-      resolve: (event) => {
-        clearTimeout(timer);
-        resolve(event);
+      resolve: (found) => {
+        stop();
+        resolve(found);
       },
     };
     const timer = setTimeout(() => {
-      waiting.splice(waiting.indexOf(waiter), 1);
+      stop();
       say(`   !! no ${what} within ${seconds} s`);
       failedSteps += 1;
       resolve(null);
     }, seconds * 1000);
+    cancel = () => {
+      stop();
+      resolve(null);
+    };
     waiting.push(waiter);
   });
+  event.cancel = cancel;
+  return event;
 }
 
 const stateEvent = (dispatch, identity, state) => (event) =>
   event.dispatch === dispatch && (identity === null || event.basics.identity === identity) &&
   STATES[dispatch][event.state] === state;
 
-// Runs one call of the module and checks its status; answers what the call answered.
+const BUSY = 6;
+const TRY_AGAIN = 15;
+
+// Runs one call of the module and checks its status; answers what the call answered. A
+// service that is busy (an accessory still finishing its last change) or asks to try again
+// gets the call again a little later, up to five times.
 async function step(call, run, expected = 0) {
   say(`${call}`);
-  const answer = await run();
+  let answer = await run();
+  for (let attempt = 1; attempt <= 5 && [BUSY, TRY_AGAIN].includes(answer.status) && expected === 0; ++attempt) {
+    say(`   status ${answer.status}: trying again`);
+    await new Promise((resolve) => setTimeout(resolve, 100));
+    answer = await run();
+  }
   const status = typeof answer === 'number' ? answer : answer.status;
   if (status === expected) {
     say(`   status ${status}`);
@@ -131,6 +153,14 @@ async function step(call, run, expected = 0) {
     failedSteps += 1;
   }
   return answer;
+}
+
+// A call whose outcome arrives as an event (made with nextEvent before the call, so that it
+// cannot be missed): waits for the event, unless the call failed.
+async function stepThenEvent(call, run, outcome) {
+  const answer = await step(call, run);
+  if (answer.status !== 0) outcome.cancel();
+  return outcome;
 }
 
 // ---- The stand-in service's side: a battery level reported by the headset.
@@ -152,32 +182,34 @@ async function session() {
   const paired = await step(`getAccessoryList("${PAIRED_LIST}")`, () => accessories.getAccessoryList(PAIRED_LIST));
   for (const accessory of paired.response ?? []) say(`   paired ${describeAccessory(accessory)}`);
 
-  const stopped = nextEvent('end of the discovery', stateEvent(EVENT.DISCOVERY_STATE, null, 'STOPPED'));
-  await step(`startAccessoryDiscovery("${BLUETOOTH}", "${ANY_CATEGORY}", 3)`,
-    () => accessories.startAccessoryDiscovery(BLUETOOTH, ANY_CATEGORY, 3));
-  await stopped;
+  await stepThenEvent(`startAccessoryDiscovery("${BLUETOOTH}", "${ANY_CATEGORY}", 3)`,
+    () => accessories.startAccessoryDiscovery(BLUETOOTH, ANY_CATEGORY, 3),
+    nextEvent('end of the discovery', stateEvent(EVENT.DISCOVERY_STATE, null, 'STOPPED')));
 
-  const request = nextEvent('pairing request', (event) =>
-    event.dispatch === EVENT.PAIRING_REQUEST && event.basics.identity === HEADSET);
   const pairedNow = nextEvent('pairing', stateEvent(EVENT.PAIR_STATE, HEADSET, 'PAIRED'));
-  await step(`pairAccessory("${HEADSET}")`, () => accessories.pairAccessory(HEADSET));
-  // The request names how the user confirms the pairing: here the headset displays a key,
-  // the user checks that the screen shows the same, and the answer carries it back.
-  const { message } = (await request) ?? { message: {} };
-  const answer = { message: { variant: message.variant, keydata: message.keydata } };
-  await step(`sendAccessoryPairingResponse("${HEADSET}", ${JSON.stringify(answer)})`,
-    () => accessories.sendAccessoryPairingResponse(HEADSET, answer));
-  await pairedNow;
+  const request = await stepThenEvent(`pairAccessory("${HEADSET}")`, () => accessories.pairAccessory(HEADSET),
+    nextEvent('pairing request', (event) => event.dispatch === EVENT.PAIRING_REQUEST &&
+      event.basics.identity === HEADSET));
+  if (request) {
+    // The request names how the user confirms the pairing: here the headset displays a key,
+    // the user checks that the screen shows the same, and the answer carries it back.
+    const answer = { message: { variant: request.message.variant, keydata: request.message.keydata } };
+    await stepThenEvent(`sendAccessoryPairingResponse("${HEADSET}", ${JSON.stringify(answer)})`,
+      () => accessories.sendAccessoryPairingResponse(HEADSET, answer), pairedNow);
+  } else {
+    pairedNow.cancel();
+  }
 
-  const connected = nextEvent('connection', stateEvent(EVENT.CONNECT_STATE, HEADSET, 'CONNECTED'));
-  await step(`connectAccessory("${HEADSET}")`, () => accessories.connectAccessory(HEADSET));
-  await connected;
+  await stepThenEvent(`connectAccessory("${HEADSET}")`, () => accessories.connectAccessory(HEADSET),
+    nextEvent('connection', stateEvent(EVENT.CONNECT_STATE, HEADSET, 'CONNECTED')));
 
   const info = await step(`getAccessoryInfo("${HEADSET}", true, [])`,
     () => accessories.getAccessoryInfo(HEADSET, true, []));
   if (info.response) {
     say(`   basics ${describeAccessory(info.response.basics)}`);
-    for (const [key, value] of Object.entries(info.response.extras)) say(`   ${key.padEnd(22)} ${JSON.stringify(value)}`);
+    for (const [key, value] of Object.entries(info.response.extras)) {
+      say(`   ${key.padEnd(22)} ${JSON.stringify(value)}`);
+    }
   }
 
   // A headset offers no configuration; the living-room remote does.
@@ -191,18 +223,15 @@ async function session() {
   headsetReportsBatteryLevel(41);
   await updated;
 
-  const updatedFirmware = nextEvent('end of the firmware update', stateEvent(EVENT.DFU_STATE, HEADSET, 'UPDATED'));
-  await step(`startAccessoryDfu("${HEADSET}", "${MANUAL_UPDATE}")`,
-    () => accessories.startAccessoryDfu(HEADSET, MANUAL_UPDATE));
-  await updatedFirmware;
+  await stepThenEvent(`startAccessoryDfu("${HEADSET}", "${MANUAL_UPDATE}")`,
+    () => accessories.startAccessoryDfu(HEADSET, MANUAL_UPDATE),
+    nextEvent('end of the firmware update', stateEvent(EVENT.DFU_STATE, HEADSET, 'UPDATED')));
 
-  const disconnected = nextEvent('disconnection', stateEvent(EVENT.CONNECT_STATE, HEADSET, 'DISCONNECTED'));
-  await step(`disconnectAccessory("${HEADSET}")`, () => accessories.disconnectAccessory(HEADSET));
-  await disconnected;
+  await stepThenEvent(`disconnectAccessory("${HEADSET}")`, () => accessories.disconnectAccessory(HEADSET),
+    nextEvent('disconnection', stateEvent(EVENT.CONNECT_STATE, HEADSET, 'DISCONNECTED')));
 
-  const unpaired = nextEvent('unpairing', stateEvent(EVENT.PAIR_STATE, HEADSET, 'UNPAIRED'));
-  await step(`unpairAccessory("${HEADSET}")`, () => accessories.unpairAccessory(HEADSET));
-  await unpaired;
+  await stepThenEvent(`unpairAccessory("${HEADSET}")`, () => accessories.unpairAccessory(HEADSET),
+    nextEvent('unpairing', stateEvent(EVENT.PAIR_STATE, HEADSET, 'UNPAIRED')));
 
   await step('deinitialize()', () => accessories.deinitialize());
   say(failedSteps === 0 ? 'session complete' : `session complete; ${failedSteps} step(s) failed`);

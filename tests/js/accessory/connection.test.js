@@ -20,6 +20,7 @@ test('disconnect and connect resolve with 0; the states arrive as events', async
   for (const [method, expected] of CASES) {
     assert.deepEqual(await mod[method]('rc-0001'), { status: 0 }, method);
     assert.deepEqual((await events.waitFor(2)).map((event) => JSON.stringify(event)), expected, method);
+    await settle(sim);  // the service ends the change after its last event
     assert.deepEqual(log.of('QuorClientTurboModule'), [
       `INFO\t${M}${method} accessory=rc-0001`,
       `INFO\t${M}${method} accessory=rc-0001 status=0`,
