@@ -160,6 +160,8 @@ TEST_F(ClientPairingTest, RequestDocumentsCarryVariantAndKeyAsTheServiceGaveThem
   EXPECT_EQ(stub::ListenerErrors(), std::vector<stub::ListenerError>{});
   // One pending request for the accessory, answered once.
   EXPECT_EQ(client->sendAccessoryPairingResponse("gp-0002", R"({"variant":"COMPARE","keydata":"YES"})"), 0);
+  // The completion of the first answer has released the pairing group before the second.
+  Idle();
   EXPECT_EQ(client->sendAccessoryPairingResponse("gp-0002", R"({"variant":"COMPARE","keydata":"YES"})"), 9);
   Idle();
 }
@@ -300,6 +302,8 @@ TEST_F(ClientPairingTest, TwoRequestsOfOneAccessoryKeepOneEntryAndSendTwoEvents)
   EXPECT_EQ(NewEvents(), (Lines_{Request(kPad, R"({"keydata":"111111","variant":"COMPARE"})"),
                                  Request(kPad, R"({"keydata":"222222","variant":"COMPARE"})")}));
   EXPECT_EQ(client->sendAccessoryPairingResponse("gp-0002", R"({"variant":"COMPARE","keydata":"YES"})"), 0);
+  // The completion of the first answer has released the pairing group before the second.
+  Idle();
   EXPECT_EQ(client->sendAccessoryPairingResponse("gp-0002", R"({"variant":"COMPARE","keydata":"YES"})"), 9);
   Idle();
 }
