@@ -12,6 +12,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "client/AccessoryIdentityAndName.h"
 #include "client/QuorClientConnControl.h"
 #include "client/QuorClientExtraFieldsHandler.h"
 #include "client/Utf8Repair.h"
@@ -94,8 +95,9 @@ void QuorClientAccessoryInfoListener::onBatteryLevelChanged(ozmi::View<cc::IAcce
                                                             int32_t level) {
   const char* const method = "onBatteryLevelChanged";
   updateClient(*this, method, accessory, [&](const TaggedLogger& logger, ozmi::View<cc::IAccessory> a) {
+    const AccessoryIdentityAndName read = readIdentityAndName(a);
     logger.debug("%s: accessory identity:%s, name:%s battery level:%d", method,
-                 a->getIdentity().c_str(), a->getName().c_str(), level);
+                 read.identity.c_str(), read.name.c_str(), level);
     return InfoFields{{"batteryLevel", std::to_string(level)}, {"connectionState", ""}};
   });
 }
@@ -111,8 +113,9 @@ void QuorClientAccessoryInfoListener::onNameChanged(ozmi::View<cc::IAccessory> a
   const char* const method = "onNameChanged";
   const std::string newName(name.data(), name.size());
   updateClient(*this, method, accessory, [&](const TaggedLogger& logger, ozmi::View<cc::IAccessory> a) {
+    const AccessoryIdentityAndName read = readIdentityAndName(a);
     logger.debug("%s: accessory identity:%s, current: name:%s new name:%s", method,
-                 a->getIdentity().c_str(), a->getName().c_str(), newName.c_str());
+                 read.identity.c_str(), read.name.c_str(), newName.c_str());
     return InfoFields{{"name", newName}};
   });
 }

@@ -15,6 +15,7 @@
 #include <cstddef>
 #include <utility>
 
+#include "client/AccessoryIdentityAndName.h"
 #include "client/QuorClientConnDelegateListener.h"
 #include "connectivity_controller/listener_cores.h"
 #include "ozmi/detail/ozmi_base-impl.h"
@@ -76,9 +77,11 @@ void reportStateChange(Listener& listener, const char* tag, ozmi::View<cc::IAcce
   const TaggedLogger logger(tag, 0);
   const ClientPass pass = ClientPass::enter(listener, logger, method);
   if (!passesWithAccessory(pass, logger, method, accessory)) return;
-  logger.debug("%s: accessory identity:%s, name:%s state:%s", method,
-               accessory->getIdentity().c_str(), accessory->getName().c_str(),
-               state.value.c_str());
+  {
+    const AccessoryIdentityAndName read = readIdentityAndName(accessory);
+    logger.debug("%s: accessory identity:%s, name:%s state:%s", method, read.identity.c_str(),
+                 read.name.c_str(), state.value.c_str());
+  }
   if (!forward(*pass.client(), ozmi::BasePtr<cc::IAccessory>(accessory))) {
     logger.warn("%s: unknown state %s", method, state.value.c_str());
   }

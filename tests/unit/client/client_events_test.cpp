@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <map>
 #include <stdexcept>
 #include <string>
@@ -153,6 +154,55 @@ TEST_F(ClientEventsTest, BasicInformationOfAnEventIsReadFromTheAccessory) {
                 "INFO\t[QuorClientConnControl]parseAccessoryBasicInfo: accessory identity:usb-gc-0008, coverted "
                 "protocol:accessory.protocol.USB coverted category:accessory.category.GAME_CONTROLLER",
             }));
+}
+
+TEST_F(ClientEventsTest, TheAccessoryIsReadInTheOrderOfTheLines) {
+  // What the client asks of the accessory to make the basic information of an event: the
+  // four values for the first line, protocol and category to convert, identity and name for
+  // the second line, identity for the third, identity and name for the record.
+  const Lines_ basics = {"IAccessory.getIdentity()", "IAccessory.getName()",     "IAccessory.getProtocol()",
+                         "IAccessory.getCategory()", "IAccessory.getProtocol()", "IAccessory.getCategory()",
+                         "IAccessory.getIdentity()", "IAccessory.getName()",     "IAccessory.getIdentity()",
+                         "IAccessory.getIdentity()", "IAccessory.getName()"};
+  const auto note = [](stub::Note kind, const std::string& text, int32_t number) {
+    stub::Notification n;
+    n.kind = kind;
+    n.identity = "rc-0001";
+    n.text = text;
+    n.number = number;
+    return n;
+  };
+  struct Row {
+    std::string what;
+    stub::Notification notification;
+    Lines_ listener;  // the listener's own reads, before the basic information
+    Lines_ after;     // the reads of the extras, after it
+  };
+  const Lines_ identityThenName = {"IAccessory.getIdentity()", "IAccessory.getName()"};
+  const Row rows[] = {
+      {"connection", Connection("rc-0001", "CONNECTED"), identityThenName, {}},
+      {"association", Association("rc-0001", "PAIRED"), identityThenName, {}},
+      {"battery level", note(stub::Note::kBatteryLevel, "", 42), identityThenName, {"IAccessory.isConnected()"}},
+      {"name", note(stub::Note::kNameChanged, "Den", 0), identityThenName, {}},
+      {"firmware", note(stub::Note::kFirmwareVersionAvailable, "2.0", 0), {"IAccessory.getIdentity()"},
+       {"IAccessory.getFirmwareVersion()", "IAccessory.getSerialNumber()"}},
+  };
+  Initialize();
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    Forget();
+    Deliver(row.notification);
+    Lines_ expected = row.listener;
+    expected.insert(expected.end(), basics.begin(), basics.end());
+    expected.insert(expected.end(), row.after.begin(), row.after.end());
+    for (std::string& call : expected) call += " @rc-0001";
+    Lines_ reads;
+    for (const std::string& call : stub::Journal()) {
+      if (call.ends_with(" @rc-0001")) reads.push_back(call);
+    }
+    EXPECT_EQ(reads, expected);
+  }
+  EXPECT_EQ(callback.Events().size(), 5u);
 }
 
 TEST_F(ClientEventsTest, EachEventIsDeliveredOnAThreadOfItsOwnWhileTheServiceThreadWaits) {
