@@ -5,7 +5,8 @@
 // arguments are passed as they are (text as data and length, interfaces as lent views,
 // enumeration values by address, durations by value); a returned error is raised as the
 // exception its lineage names; an interface result is an owning pointer, and one that the
-// type library declares never null raises AbiBreakError when it is null.
+// type library declares never null raises AbiBreakError when it is null, as does an
+// accessory list holding a null element.
 #pragma once
 
 #include <cstdint>
@@ -115,15 +116,15 @@ struct IConnectivityController : IStandard {
   }
   // A null filter is passed as the word 0.
   AccessoryArray getConnectedAccessories(const View<IAccessoryFilter>& filter) {
-    return binding_detail::ObjectCall<AccessoryArray>(
+    return binding_detail::InterfaceArrayCall<AccessoryArray>(
         this, abi::slots::connectivity_controller::kGetConnectedAccessories, filter.get());
   }
   AccessoryArray getAssociatedAccessories(const View<IAccessoryFilter>& filter) {
-    return binding_detail::ObjectCall<AccessoryArray>(
+    return binding_detail::InterfaceArrayCall<AccessoryArray>(
         this, abi::slots::connectivity_controller::kGetAssociatedAccessories, filter.get());
   }
   AccessoryArray getDiscoveredAccessories(const View<IAccessoryFilter>& filter) {
-    return binding_detail::ObjectCall<AccessoryArray>(
+    return binding_detail::InterfaceArrayCall<AccessoryArray>(
         this, abi::slots::connectivity_controller::kGetDiscoveredAccessories, filter.get());
   }
   BasePtr<IAccessory> getAccessoryByIdentity(const StringView& identity) {

@@ -58,4 +58,20 @@ R ObjectCall(I* self, const SlotDecl<Fn>& decl, Words... words) {
   return result;
 }
 
+// An array of interfaces declared never null: a null element breaks the calling convention
+// like a null result; the array and the elements it came with are released before the raise.
+template <class A, class I, class Fn, class... Words>
+A InterfaceArrayCall(I* self, const SlotDecl<Fn>& decl, Words... words) {
+  A result = ObjectCall<A>(self, decl, words...);
+  for (const auto& element : result) {
+    if (element) continue;
+    const std::string_view owner = I::kId.name;
+    result = A();
+    ::ozmi::detail::ThrowAbiBreakError(
+        ::ozmi::detail::Format("%.*s.%s returned a null element", static_cast<int>(owner.size()),
+                               owner.data(), decl.method));
+  }
+  return result;
+}
+
 }  // namespace ozmi::iface::com::tarsil::vantor::connectivity_controller::binding_detail

@@ -286,6 +286,25 @@ std::function<void(Env&, const Case&)> Bind(R (I::*method)(P...), A... args) {
       }
     }
 
+    // A null element in an array of interfaces: raised; the elements it came with are released.
+    if constexpr (std::is_same_v<R, cc::AccessoryArray>) {
+      probe.fill = [&env](void* object) {
+        auto* all = static_cast<cc::AccessoryArray*>(object);
+        const BasePtr<cc::IAccessory> two[] = {
+            View<cc::IAccessory>::Adopt(static_cast<cc::IAccessory*>(env.first.face())), nullptr};
+        all->insert(all->end(), std::begin(two), std::end(two));
+      };
+      try {
+        call();
+        ADD_FAILURE() << "null element passed on";
+      } catch (const fw::AbiBreakError<void>& e) {
+        std::string message = NullMessage(c.binding);
+        message.replace(message.size() - 4, 4, "a null element");
+        EXPECT_EQ(e.what(), message);
+      }
+      EXPECT_EQ(env.first.held(), 0);
+    }
+
     // An error with the answer: raised; neither the value nor the result object survives.
     probe.fill = nullptr;
     if constexpr (!std::is_void_v<R>) Answer<R>::Script(env, false);
