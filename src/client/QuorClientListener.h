@@ -42,6 +42,23 @@ Number numberOfState(const std::pair<const State&, Number> (&table)[N], const St
   return otherwise;
 }
 
+// An accessory's identity and then its name: two calls to the service, made in this order
+// (the order of a function's arguments is not fixed).
+struct IdentityAndName {
+  template <class AccessoryPointer>
+  explicit IdentityAndName(const AccessoryPointer& accessory)
+      : identity(accessory->getIdentity()), name(accessory->getName()) {}
+  const ozmi::String identity;
+  const ozmi::String name;
+};
+
+// The debug line "<method>: accessory identity:<identity>, name:<name>" of a listener.
+template <class AccessoryPointer>
+void logAccessory(const TaggedLogger& logger, const char* method, const AccessoryPointer& accessory) {
+  const IdentityAndName read(accessory);
+  logger.debug("%s: accessory identity:%s, name:%s", method, read.identity.c_str(), read.name.c_str());
+}
+
 // The client that a notification which entered with `pass` reports to, or null: when it was
 // dropped (the pass logged it) or when the delegate part has no client, which is logged
 // "<method>: invalid client callback".
@@ -76,9 +93,9 @@ void reportStateChange(Listener& listener, const char* tag, ozmi::View<cc::IAcce
   const TaggedLogger logger(tag, 0);
   const ClientPass pass = ClientPass::enter(listener, logger, method);
   if (!passesWithAccessory(pass, logger, method, accessory)) return;
-  logger.debug("%s: accessory identity:%s, name:%s state:%s", method,
-               accessory->getIdentity().c_str(), accessory->getName().c_str(),
-               state.value.c_str());
+  const IdentityAndName read(accessory);
+  logger.debug("%s: accessory identity:%s, name:%s state:%s", method, read.identity.c_str(),
+               read.name.c_str(), state.value.c_str());
   if (!forward(*pass.client(), ozmi::BasePtr<cc::IAccessory>(accessory))) {
     logger.warn("%s: unknown state %s", method, state.value.c_str());
   }
