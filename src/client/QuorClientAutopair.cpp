@@ -109,8 +109,7 @@ void QuorClientAutoPairListener::onAutoPaired(ozmi::View<cc::IAutoPairController
   const TaggedLogger logger("QuorClientAutoPairListener", 0);
   const ClientPass pass = ClientPass::enter(*this, logger, method);
   if (!passesWithAccessory(pass, logger, method, accessory)) return;
-  logger.debug("%s: accessory identity:%s, name:%s", method, accessory->getIdentity().c_str(),
-               accessory->getName().c_str());
+  logAccessory(logger, method, accessory);
   pass.client()->onAccessoryAutopair(ozmi::BasePtr<cc::IAccessory>(accessory));
 }
 

@@ -16,8 +16,7 @@ void reportDfuState(QuorClientRemoteDfuListener& listener,
   const ClientPass pass = ClientPass::enter(listener, logger, method);
   ClientSideCallback* const client = reportingClient(pass, logger, method);
   if (client == nullptr) return;
-  logger.debug("%s: accessory identity:%s, name:%s", method, accessory->getIdentity().c_str(),
-               accessory->getName().c_str());
+  logAccessory(logger, method, accessory);
   client->onAccessoryDfuStateChange(accessory, state);
 }
 

@@ -107,8 +107,7 @@ void QuorClientDiscoveryListener::onDiscovered(
       logger.error("%s: accessory is null", method);
       continue;
     }
-    logger.debug("%s: accessory identity:%s, name:%s", method, accessory->getIdentity().c_str(),
-                 accessory->getName().c_str());
+    logAccessory(logger, method, accessory);
     client->onAccessoryDiscovery(accessory);
   }
 }

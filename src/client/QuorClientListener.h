@@ -43,6 +43,13 @@ Number numberOfState(const std::pair<const State&, Number> (&table)[N], const St
   return otherwise;
 }
 
+// The debug line "<method>: accessory identity:<identity>, name:<name>" of a listener.
+template <class AccessoryPointer>
+void logAccessory(const TaggedLogger& logger, const char* method, const AccessoryPointer& accessory) {
+  const AccessoryIdentityAndName read = readIdentityAndName(accessory);
+  logger.debug("%s: accessory identity:%s, name:%s", method, read.identity.c_str(), read.name.c_str());
+}
+
 // The client that a notification which entered with `pass` reports to, or null: when it was
 // dropped (the pass logged it) or when the delegate part has no client, which is logged
 // "<method>: invalid client callback".
