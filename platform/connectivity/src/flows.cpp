@@ -189,14 +189,14 @@ void Service::StopDiscovery() {
 void Service::StartVisibility(VisibilitySettings settings) {
   auto run = std::make_shared<VisibilityRun>();
   run->settings = std::move(settings);
-  std::shared_ptr<VisibilityRun> old;
+  uint64_t oldTimer = 0;  // the replaced run's duration; its fields are guarded by mu_
   bool now = false;
   {
     std::lock_guard lock(mu_);
-    old = std::exchange(visibility_, run);
+    if (const auto old = std::exchange(visibility_, run)) oldTimer = std::exchange(old->timer, 0);
     now = syncFinal_;
   }
-  if (old) scheduler_.Cancel(old->timer);
+  scheduler_.Cancel(oldTimer);
   Queue(std::string(kVisibilityFlow), std::string(kVisibilityFlow), [this] { DeliverVisibility(true); }, now);
   const std::chrono::nanoseconds duration = ToNanoseconds(run->settings.duration);
   if (duration.count() == 0) {
