@@ -3,8 +3,7 @@
 // rest into the binding's result.
 #pragma once
 
-#include <cstdint>
-#include <type_traits>
+#include <string_view>
 
 #include "ozmi/abi/abi_call.h"
 #include "ozmi/detail/abi_result-inl.h"
@@ -14,9 +13,8 @@
 namespace ozmi::iface::com::tarsil::vantor::connectivity_controller::binding_detail {
 
 using ::ozmi::abi::SlotDecl;
-
-// A bool argument: one word, bit 0.
-inline uintptr_t FlagWord(bool flag) { return flag ? 1 : 0; }
+// A bool argument is one word like a bool result: AbiValue<bool>::Wrap.
+using ::ozmi::detail::AbiValue;
 
 // The table is read anew from the receiver on every call.
 template <class I, class Fn, class... Words>
