@@ -34,16 +34,20 @@ R ValueCall(I* self, const SlotDecl<Fn>& decl, Words... words) {
   return ::ozmi::detail::ValueAbiResult<R>(CallSlot(self, decl, words...));
 }
 
+// A result that breaks the calling convention: "<interface>.<method> returned <what>".
+template <class I, class Fn>
+[[noreturn]] void ThrowBrokenResult(const SlotDecl<Fn>& decl, const char* what) {
+  const std::string_view owner = I::kId.name;
+  ::ozmi::detail::ThrowAbiBreakError(::ozmi::detail::Format(
+      "%.*s.%s returned %s", static_cast<int>(owner.size()), owner.data(), decl.method, what));
+}
+
 // An interface result declared never null: a null answer without an error breaks the
 // calling convention and is raised as AbiBreakError instead of being handed on.
 template <class J, class I, class Fn, class... Words>
 ::ozmi::BasePtr<J> InterfaceCall(I* self, const SlotDecl<Fn>& decl, Words... words) {
   ::ozmi::BasePtr<J> result = ValueCall<::ozmi::BasePtr<J>>(self, decl, words...);
-  if (!result) {
-    const std::string_view owner = I::kId.name;
-    ::ozmi::detail::ThrowAbiBreakError(::ozmi::detail::Format(
-        "%.*s.%s returned null", static_cast<int>(owner.size()), owner.data(), decl.method));
-  }
+  if (!result) ThrowBrokenResult<I>(decl, "null");
   return result;
 }
 
@@ -63,11 +67,8 @@ A InterfaceArrayCall(I* self, const SlotDecl<Fn>& decl, Words... words) {
   A result = ObjectCall<A>(self, decl, words...);
   for (const auto& element : result) {
     if (element) continue;
-    const std::string_view owner = I::kId.name;
     result = A();
-    ::ozmi::detail::ThrowAbiBreakError(
-        ::ozmi::detail::Format("%.*s.%s returned a null element", static_cast<int>(owner.size()),
-                               owner.data(), decl.method));
+    ThrowBrokenResult<I>(decl, "a null element");
   }
   return result;
 }
