@@ -259,12 +259,12 @@ struct IVisibilitySettingsBuilder : IStandard {
   BasePtr<IVisibilitySettingsBuilder> discoverable(bool discoverable) {
     return binding_detail::InterfaceCall<IVisibilitySettingsBuilder>(
         this, abi::slots::visibility_settings_builder::kDiscoverable,
-        binding_detail::FlagWord(discoverable));
+        binding_detail::AbiValue<bool>::Wrap(discoverable));
   }
   BasePtr<IVisibilitySettingsBuilder> connectable(bool connectable) {
     return binding_detail::InterfaceCall<IVisibilitySettingsBuilder>(
         this, abi::slots::visibility_settings_builder::kConnectable,
-        binding_detail::FlagWord(connectable));
+        binding_detail::AbiValue<bool>::Wrap(connectable));
   }
   BasePtr<IVisibilitySettingsBuilder> duration(RealTimeDuration duration) {
     return binding_detail::InterfaceCall<IVisibilitySettingsBuilder>(
@@ -500,7 +500,7 @@ struct IBluetoothPairingResponseBuilder : IStandard {
   BasePtr<IBluetoothPairingResponseBuilder> accept(bool accept) {
     return binding_detail::InterfaceCall<IBluetoothPairingResponseBuilder>(
         this, abi::slots::bluetooth_pairing_response_builder::kAccept,
-        binding_detail::FlagWord(accept));
+        binding_detail::AbiValue<bool>::Wrap(accept));
   }
   BasePtr<IBluetoothPairingResponseBuilder> key(const StringView& key) {
     return binding_detail::InterfaceCall<IBluetoothPairingResponseBuilder>(

@@ -3,8 +3,7 @@
 // rest into the binding's result.
 #pragma once
 
-#include <cstdint>
-#include <type_traits>
+#include <string_view>
 
 #include "ozmi/abi/abi_call.h"
 #include "ozmi/detail/abi_result-inl.h"
@@ -14,9 +13,8 @@
 namespace ozmi::iface::com::tarsil::vantor::connectivity_controller::binding_detail {
 
 using ::ozmi::abi::SlotDecl;
-
-// A bool argument: one word, bit 0.
-inline uintptr_t FlagWord(bool flag) { return flag ? 1 : 0; }
+// A bool argument is one word like a bool result: AbiValue<bool>::Wrap.
+using ::ozmi::detail::AbiValue;
 
 // The table is read anew from the receiver on every call.
 template <class I, class Fn, class... Words>
@@ -36,16 +34,20 @@ R ValueCall(I* self, const SlotDecl<Fn>& decl, Words... words) {
   return ::ozmi::detail::ValueAbiResult<R>(CallSlot(self, decl, words...));
 }
 
+// A result that breaks the calling convention: "<interface>.<method> returned <what>".
+template <class I, class Fn>
+[[noreturn]] void ThrowBrokenResult(const SlotDecl<Fn>& decl, const char* what) {
+  const std::string_view owner = I::kId.name;
+  ::ozmi::detail::ThrowAbiBreakError(::ozmi::detail::Format(
+      "%.*s.%s returned %s", static_cast<int>(owner.size()), owner.data(), decl.method, what));
+}
+
 // An interface result declared never null: a null answer without an error breaks the
 // calling convention and is raised as AbiBreakError instead of being handed on.
 template <class J, class I, class Fn, class... Words>
 ::ozmi::BasePtr<J> InterfaceCall(I* self, const SlotDecl<Fn>& decl, Words... words) {
   ::ozmi::BasePtr<J> result = ValueCall<::ozmi::BasePtr<J>>(self, decl, words...);
-  if (!result) {
-    const std::string_view owner = I::kId.name;
-    ::ozmi::detail::ThrowAbiBreakError(::ozmi::detail::Format(
-        "%.*s.%s returned null", static_cast<int>(owner.size()), owner.data(), decl.method));
-  }
+  if (!result) ThrowBrokenResult<I>(decl, "null");
   return result;
 }
 
@@ -65,11 +67,8 @@ A InterfaceArrayCall(I* self, const SlotDecl<Fn>& decl, Words... words) {
   A result = ObjectCall<A>(self, decl, words...);
   for (const auto& element : result) {
     if (element) continue;
-    const std::string_view owner = I::kId.name;
     result = A();
-    ::ozmi::detail::ThrowAbiBreakError(
-        ::ozmi::detail::Format("%.*s.%s returned a null element", static_cast<int>(owner.size()),
-                               owner.data(), decl.method));
+    ThrowBrokenResult<I>(decl, "a null element");
   }
   return result;
 }

@@ -189,11 +189,11 @@ struct AbiArg<int32_t> {
   static int32_t Unwrap(int32_t v) { return v; }
 };
 
-// A bool: one word, only bit 0 counts.
+// A bool: one word, read like a bool result.
 template <>
 struct AbiArg<bool> {
   using Words = TypeList<uintptr_t>;
-  static bool Unwrap(uintptr_t word) { return (word & 1) != 0; }
+  static bool Unwrap(uintptr_t word) { return AbiValue<bool>::Unwrap(word); }
 };
 
 // A duration by value: the 16-byte structure in two words.
