@@ -34,11 +34,6 @@ bool Service::Current(uint64_t generation) {
   return generation == generation_;
 }
 
-bool Service::SyncNow() {
-  std::lock_guard lock(mu_);
-  return syncFinal_;
-}
-
 void Service::Queue(const std::string& flow, std::string lane, Step step, bool now) {
   std::shared_ptr<Sequence> sequence;
   uint64_t generation = 0;

@@ -178,7 +178,6 @@ class Service {
     std::lock_guard lock(mu_);
     return {slot, syncFinal_};
   }
-  bool SyncNow();
 
   // Calls every listener of a kind (and scope) with `call`, each holding a reference for the
   // call, skipping those unsubscribed meanwhile; errors they return are recorded.
