@@ -13,7 +13,7 @@ void Service::Emit(Notification n) {
   const std::string id = n.identity;
   switch (n.kind) {
     case stub::Note::kCriticalError:
-      Queue(std::string(kErrorFlow), std::string(kErrorFlow), [this] {
+      QueueFeatureStep(kErrorFlow, [this] {
         Notify(ListenerKind::kError, {}, "IErrorListener.onCriticalError",
                [](void* l) { return call::OnCriticalError(l); });
       }, false);
@@ -37,26 +37,24 @@ void Service::Emit(Notification n) {
           return;
         }
       }
-      Queue(std::string(kVisibilityFlow), std::string(kVisibilityFlow), [this, started] { DeliverVisibility(started); },
-            false);
+      QueueFeatureStep(kVisibilityFlow, [this, started] { DeliverVisibility(started); }, false);
       return;
     }
     case stub::Note::kAutoPairState: {
       if (n.text == "STOPPED" || n.text == "ABORTED") {
         const auto run = Running(autopair_).first;
         if (run) Retire(autopair_, run);
-        Queue(std::string(kAutoPairFlow), std::string(kAutoPairFlow), [this, run, state = n.text] {
+        QueueFeatureStep(kAutoPairFlow, [this, run, state = n.text] {
           if (run) EndOnce(run->ended);
           DeliverAutoPairState(state);
         }, false);
         return;
       }
-      Queue(std::string(kAutoPairFlow), std::string(kAutoPairFlow),
-            [this, state = n.text] { DeliverAutoPairState(state); }, false);
+      QueueFeatureStep(kAutoPairFlow, [this, state = n.text] { DeliverAutoPairState(state); }, false);
       return;
     }
     case stub::Note::kAutoPaired:
-      Queue(std::string(kAutoPairFlow), std::string(kAutoPairFlow), [this, id] { DeliverAutoPaired(id); }, false);
+      QueueFeatureStep(kAutoPairFlow, [this, id] { DeliverAutoPaired(id); }, false);
       return;
     case stub::Note::kAssociationState:
       QueueAccessoryStep(id, [this, id, state = n.text, info = n.withInformation] {

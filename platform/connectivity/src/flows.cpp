@@ -98,7 +98,7 @@ void Service::StartDiscovery(SearchSettings settings, void* listener) {
 }
 
 void Service::QueueDiscoveryStarted(const std::shared_ptr<SearchRun>& run, bool now) {
-  Queue(std::string(kDiscoveryFlow), std::string(kDiscoveryFlow), [this, run] {
+  QueueFeatureStep(kDiscoveryFlow, [this, run] {
     void* listener = nullptr;
     {
       std::lock_guard lock(mu_);
@@ -114,7 +114,7 @@ void Service::QueueDiscoveryStarted(const std::shared_ptr<SearchRun>& run, bool 
 }
 
 void Service::QueueDiscovered(const std::shared_ptr<SearchRun>& run, std::vector<std::string> identities, bool now) {
-  Queue(std::string(kDiscoveryFlow), std::string(kDiscoveryFlow), [this, run, identities = std::move(identities)] {
+  QueueFeatureStep(kDiscoveryFlow, [this, run, identities = std::move(identities)] {
     void* listener = nullptr;
     std::vector<std::string> found;
     {
@@ -143,7 +143,7 @@ void Service::QueueDiscovered(const std::shared_ptr<SearchRun>& run, std::vector
 
 void Service::EndDiscovery(const std::shared_ptr<SearchRun>& run, bool now) {
   Retire(discovery_, run);
-  Queue(std::string(kDiscoveryFlow), std::string(kDiscoveryFlow), [this, run] {
+  QueueFeatureStep(kDiscoveryFlow, [this, run] {
     void* listener = nullptr;
     {
       std::lock_guard lock(mu_);
@@ -197,7 +197,7 @@ void Service::StartVisibility(VisibilitySettings settings) {
     now = syncFinal_;
   }
   if (old) scheduler_.Cancel(old->timer);
-  Queue(std::string(kVisibilityFlow), std::string(kVisibilityFlow), [this] { DeliverVisibility(true); }, now);
+  QueueFeatureStep(kVisibilityFlow, [this] { DeliverVisibility(true); }, now);
   const std::chrono::nanoseconds duration = ToNanoseconds(run->settings.duration);
   if (duration.count() == 0) {
     EndVisibility(run, now);
@@ -216,7 +216,7 @@ void Service::EndVisibility(const std::shared_ptr<VisibilityRun>& run, bool now)
     timer = std::exchange(run->timer, 0);
   }
   scheduler_.Cancel(timer);
-  Queue(std::string(kVisibilityFlow), std::string(kVisibilityFlow), [this, run] {
+  QueueFeatureStep(kVisibilityFlow, [this, run] {
     if (EndOnce(run->ended)) DeliverVisibility(false);
   }, now);
 }
@@ -253,7 +253,7 @@ void Service::StartAutoPair(SearchSettings settings) {
   }
   if (busy) Raise(lineage::kBusy, "autopair already running");
   const std::string flow(kAutoPairFlow);
-  Queue(flow, flow, [this, run] {
+  QueueFeatureStep(kAutoPairFlow, [this, run] {
     if (Ended(*run)) return;
     DeliverAutoPairState("STARTED");
   }, now);
@@ -271,7 +271,7 @@ void Service::StartAutoPair(SearchSettings settings) {
       });
       DeliverAssociation(id, "PAIRED", true);
     }, now);
-    Queue(flow, flow, [this, run, id] {
+    QueueFeatureStep(kAutoPairFlow, [this, run, id] {
       if (Ended(*run)) return;
       DeliverAutoPaired(id);
     }, now);
@@ -288,7 +288,7 @@ void Service::StartAutoPair(SearchSettings settings) {
 
 void Service::EndAutoPair(const std::shared_ptr<SearchRun>& run, bool now) {
   Retire(autopair_, run);
-  Queue(std::string(kAutoPairFlow), std::string(kAutoPairFlow), [this, run] {
+  QueueFeatureStep(kAutoPairFlow, [this, run] {
     if (EndOnce(run->ended)) DeliverAutoPairState("STOPPED");
   }, now);
 }

@@ -58,6 +58,11 @@ void Service::QueueAccessoryStep(const std::string& identity, Step step, bool no
   Queue(AccessoryFlow(identity), identity, std::move(step), now);
 }
 
+void Service::QueueFeatureStep(std::string_view flow, Step step, bool now) {
+  const std::string name(flow);
+  Queue(name, name, std::move(step), now);
+}
+
 void Service::Notify(ListenerKind kind, std::string_view scope, std::string_view method,
                      const std::function<void*(void*)>& call) {
   for (const Registry::Target& t : registry_.Collect(kind, scope)) {

@@ -213,7 +213,10 @@ class Service {
   void PairingTimedOut(const std::string& identity, uint64_t pairing);
   std::pair<std::optional<Pairing>, bool> TakePairing(const std::string& identity);
   void QueueDisconnection(const std::string& identity, bool now);
+  // A step of everything about the accessory, on the accessory's lane.
   void QueueAccessoryStep(const std::string& identity, Step step, bool now);
+  // A step of a feature flow (kDiscoveryFlow, kVisibilityFlow, ...), on that flow's own lane.
+  void QueueFeatureStep(std::string_view flow, Step step, bool now);
 
   Accessory* FindLocked(std::string_view identity);
   std::vector<std::string> MatchingLocked(const SearchSettings& settings, bool (*wanted)(const Accessory&));
