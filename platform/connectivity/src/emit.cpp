@@ -90,43 +90,13 @@ void Service::Emit(Notification n) {
     case stub::Note::kAliasAdded:
     case stub::Note::kAliasRemoved:
     case stub::Note::kFirmwareVersionAvailable:
-      QueueAccessoryStep(id, [this, n] {
-        void* accessory = NewAccessoryFace(n.identity);
-        switch (n.kind) {
-          case stub::Note::kBatteryLevel:
-            Notify(ListenerKind::kAccessoryInformation, {}, "IAccessoryInformationListener.onBatteryLevelChanged",
-                   [&](void* l) { return call::OnBatteryLevelChanged(l, accessory, n.number); });
-            break;
-          case stub::Note::kNameChanged:
-            Notify(ListenerKind::kAccessoryInformation, {}, "IAccessoryInformationListener.onNameChanged",
-                   [&](void* l) { return call::OnNameChanged(l, accessory, n.text); });
-            break;
-          case stub::Note::kFirmwareVersionAvailable:
-            Notify(ListenerKind::kAccessoryInformation, {},
-                   "IAccessoryInformationListener2.onFirmwareVersionAvailable",
-                   [&](void* l) { return call::OnFirmwareVersionAvailable(l, accessory, n.text); });
-            break;
-          default: {
-            const bool added = n.kind == stub::Note::kAliasAdded;
-            void* alias = NewAccessoryFace(n.text);
-            Notify(ListenerKind::kAccessoryInformation, {},
-                   added ? "IAccessoryInformationListener.onAliasAdded" : "IAccessoryInformationListener.onAliasRemoved",
-                   [&](void* l) {
-                     return added ? call::OnAliasAdded(l, accessory, alias) : call::OnAliasRemoved(l, accessory, alias);
-                   });
-            ReleaseFace(alias);
-          }
-        }
-        ReleaseFace(accessory);
-      }, false);
+      QueueAccessoryStep(id, [this, n] { DeliverInformation(n); }, false);
       return;
     case stub::Note::kDfuStarted:
     case stub::Note::kDfuUpdated:
-    case stub::Note::kDfuFailed: {
-      const int which = n.kind == stub::Note::kDfuStarted ? 0 : n.kind == stub::Note::kDfuUpdated ? 1 : 2;
-      QueueAccessoryStep(id, [this, id, which] { DeliverDfu(id, which); }, false);
+    case stub::Note::kDfuFailed:
+      QueueAccessoryStep(id, [this, id, kind = n.kind] { DeliverDfu(id, kind); }, false);
       return;
-    }
   }
 }
 

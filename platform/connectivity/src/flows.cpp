@@ -504,7 +504,7 @@ void Service::StartDfu(const std::string& identity) {
     }
   }
   Refuse(refusal);
-  QueueAccessoryStep(identity, [this, identity] { DeliverDfu(identity, 0); }, now);
+  QueueAccessoryStep(identity, [this, identity] { DeliverDfu(identity, Note::kDfuStarted); }, now);
   auto finish = [this, identity] {
     bool fails = true;
     {
@@ -515,7 +515,7 @@ void Service::StartDfu(const std::string& identity) {
         if (!fails && !a->availableFirmwareVersion.empty()) a->firmwareVersion = a->availableFirmwareVersion;
       }
     }
-    DeliverDfu(identity, fails ? 2 : 1);
+    DeliverDfu(identity, fails ? Note::kDfuFailed : Note::kDfuUpdated);
   };
   if (now) {
     QueueAccessoryStep(identity, finish, true);

@@ -38,6 +38,7 @@ using connectivity_stub::AbnormalAnswer;
 using connectivity_stub::Accessory;
 using connectivity_stub::Failure;
 using connectivity_stub::Instant;
+using connectivity_stub::Note;
 using connectivity_stub::Notification;
 using connectivity_stub::Scenario;
 
@@ -193,7 +194,10 @@ class Service {
   void DeliverAutoPaired(const std::string& identity);
   void DeliverPairingRequest(const std::string& identity, const std::string& variant, const std::string& key);
   void DeliverPairingCompleted(const std::string& identity, const std::string& state);
-  void DeliverDfu(const std::string& identity, int which);
+  // kind: kDfuStarted, kDfuUpdated or kDfuFailed.
+  void DeliverDfu(const std::string& identity, Note kind);
+  // kind: kBatteryLevel, kNameChanged, kAliasAdded, kAliasRemoved or kFirmwareVersionAvailable.
+  void DeliverInformation(const Notification& n);
   // Changes the accessory, when the service still knows it.
   void Mutate(const std::string& identity, const std::function<void(Accessory&)>& change);
 
