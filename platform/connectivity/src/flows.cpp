@@ -264,11 +264,7 @@ void Service::StartAutoPair(SearchSettings settings) {
     }, now);
     Queue(flow, id, [this, run, id] {
       if (Ended(*run)) return;
-      const Instant at = scheduler_.Now();
-      Mutate(id, [&](Accessory& a) {
-        a.associated = true;
-        a.lastAssociation = at;
-      });
+      MarkPaired(id);
       DeliverAssociation(id, "PAIRED", true);
     }, now);
     QueueFeatureStep(kAutoPairFlow, [this, run, id] {
@@ -384,16 +380,18 @@ void Service::PairingTimedOut(const std::string& identity, uint64_t pairing) {
   CompletePairing(identity, false, false);
 }
 
+void Service::MarkPaired(const std::string& identity) {
+  const Instant at = scheduler_.Now();
+  Mutate(identity, [&](Accessory& a) {
+    a.associated = true;
+    a.lastAssociation = at;
+  });
+}
+
 void Service::CompletePairing(const std::string& identity, bool accepted, bool now) {
   const std::string state = accepted ? "PAIRED" : "ASSOCIATION_ABORTED";
   QueueAccessoryStep(identity, [this, identity, accepted, state] {
-    if (accepted) {
-      const Instant at = scheduler_.Now();
-      Mutate(identity, [&](Accessory& a) {
-        a.associated = true;
-        a.lastAssociation = at;
-      });
-    }
+    if (accepted) MarkPaired(identity);
     DeliverAssociation(identity, state, true);
   }, now);
   QueueAccessoryStep(identity, [this, identity, state] { DeliverPairingCompleted(identity, state); }, now);

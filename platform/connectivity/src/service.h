@@ -200,6 +200,8 @@ class Service {
   void DeliverInformation(const Notification& n);
   // Changes the accessory, when the service still knows it.
   void Mutate(const std::string& identity, const std::function<void(Accessory&)>& change);
+  // Paired now (by autopair or an accepted pairing response).
+  void MarkPaired(const std::string& identity);
 
   void QueueDiscoveryStarted(const std::shared_ptr<SearchRun>& run, bool now);
   void QueueDiscovered(const std::shared_ptr<SearchRun>& run, std::vector<std::string> identities, bool now);
