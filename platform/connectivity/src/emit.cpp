@@ -13,7 +13,7 @@ void Service::Emit(Notification n) {
   const std::string id = n.identity;
   switch (n.kind) {
     case stub::Note::kCriticalError:
-      Queue(std::string(kErrorFlow), std::string(kErrorFlow), [this] {
+      QueueFeatureStep(kErrorFlow, [this] {
         Notify(ListenerKind::kError, {}, "IErrorListener.onCriticalError",
                [](void* l) { return call::OnCriticalError(l); });
       }, false);
@@ -37,26 +37,24 @@ void Service::Emit(Notification n) {
           return;
         }
       }
-      Queue(std::string(kVisibilityFlow), std::string(kVisibilityFlow), [this, started] { DeliverVisibility(started); },
-            false);
+      QueueFeatureStep(kVisibilityFlow, [this, started] { DeliverVisibility(started); }, false);
       return;
     }
     case stub::Note::kAutoPairState: {
       if (n.text == "STOPPED" || n.text == "ABORTED") {
         const auto run = Running(autopair_).first;
         if (run) Retire(autopair_, run);
-        Queue(std::string(kAutoPairFlow), std::string(kAutoPairFlow), [this, run, state = n.text] {
+        QueueFeatureStep(kAutoPairFlow, [this, run, state = n.text] {
           if (run) EndOnce(run->ended);
           DeliverAutoPairState(state);
         }, false);
         return;
       }
-      Queue(std::string(kAutoPairFlow), std::string(kAutoPairFlow),
-            [this, state = n.text] { DeliverAutoPairState(state); }, false);
+      QueueFeatureStep(kAutoPairFlow, [this, state = n.text] { DeliverAutoPairState(state); }, false);
       return;
     }
     case stub::Note::kAutoPaired:
-      Queue(std::string(kAutoPairFlow), std::string(kAutoPairFlow), [this, id] { DeliverAutoPaired(id); }, false);
+      QueueFeatureStep(kAutoPairFlow, [this, id] { DeliverAutoPaired(id); }, false);
       return;
     case stub::Note::kAssociationState:
       QueueAccessoryStep(id, [this, id, state = n.text, info = n.withInformation] {
@@ -92,43 +90,13 @@ void Service::Emit(Notification n) {
     case stub::Note::kAliasAdded:
     case stub::Note::kAliasRemoved:
     case stub::Note::kFirmwareVersionAvailable:
-      QueueAccessoryStep(id, [this, n] {
-        void* accessory = NewAccessoryFace(n.identity);
-        switch (n.kind) {
-          case stub::Note::kBatteryLevel:
-            Notify(ListenerKind::kAccessoryInformation, {}, "IAccessoryInformationListener.onBatteryLevelChanged",
-                   [&](void* l) { return call::OnBatteryLevelChanged(l, accessory, n.number); });
-            break;
-          case stub::Note::kNameChanged:
-            Notify(ListenerKind::kAccessoryInformation, {}, "IAccessoryInformationListener.onNameChanged",
-                   [&](void* l) { return call::OnNameChanged(l, accessory, n.text); });
-            break;
-          case stub::Note::kFirmwareVersionAvailable:
-            Notify(ListenerKind::kAccessoryInformation, {},
-                   "IAccessoryInformationListener2.onFirmwareVersionAvailable",
-                   [&](void* l) { return call::OnFirmwareVersionAvailable(l, accessory, n.text); });
-            break;
-          default: {
-            const bool added = n.kind == stub::Note::kAliasAdded;
-            void* alias = NewAccessoryFace(n.text);
-            Notify(ListenerKind::kAccessoryInformation, {},
-                   added ? "IAccessoryInformationListener.onAliasAdded" : "IAccessoryInformationListener.onAliasRemoved",
-                   [&](void* l) {
-                     return added ? call::OnAliasAdded(l, accessory, alias) : call::OnAliasRemoved(l, accessory, alias);
-                   });
-            ReleaseFace(alias);
-          }
-        }
-        ReleaseFace(accessory);
-      }, false);
+      QueueAccessoryStep(id, [this, n] { DeliverInformation(n); }, false);
       return;
     case stub::Note::kDfuStarted:
     case stub::Note::kDfuUpdated:
-    case stub::Note::kDfuFailed: {
-      const int which = n.kind == stub::Note::kDfuStarted ? 0 : n.kind == stub::Note::kDfuUpdated ? 1 : 2;
-      QueueAccessoryStep(id, [this, id, which] { DeliverDfu(id, which); }, false);
+    case stub::Note::kDfuFailed:
+      QueueAccessoryStep(id, [this, id, kind = n.kind] { DeliverDfu(id, kind); }, false);
       return;
-    }
   }
 }
 

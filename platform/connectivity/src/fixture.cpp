@@ -4,20 +4,12 @@
 namespace connectivity_stub {
 namespace {
 
-Accessory Bluetooth(std::string identity, std::string name, std::string category) {
+// An accessory with its identity, name, protocol and category; everything else as declared.
+Accessory Make(std::string identity, std::string name, std::string protocol, std::string category) {
   Accessory a;
   a.identity = std::move(identity);
   a.name = std::move(name);
-  a.protocol = "BLUETOOTH";
-  a.category = std::move(category);
-  return a;
-}
-
-Accessory Usb(std::string identity, std::string name, std::string category) {
-  Accessory a;
-  a.identity = std::move(identity);
-  a.name = std::move(name);
-  a.protocol = "USB";
+  a.protocol = std::move(protocol);
   a.category = std::move(category);
   return a;
 }
@@ -27,7 +19,7 @@ Accessory Usb(std::string identity, std::string name, std::string category) {
 std::vector<Accessory> Fixture() {
   std::vector<Accessory> all;
 
-  Accessory rc = Bluetooth("rc-0001", "Living Room Remote", "REMOTE_CONTROLLER");
+  Accessory rc = Make("rc-0001", "Living Room Remote", "BLUETOOTH", "REMOTE_CONTROLLER");
   rc.capabilities = {"IR_BLAST", "POINTING"};
   rc.associated = true;
   rc.connected = true;
@@ -48,7 +40,7 @@ std::vector<Accessory> Fixture() {
   rc.forcedDfu = true;
   all.push_back(rc);
 
-  Accessory gp = Bluetooth("gp-0002", "Player 1 Pad", "GAME_CONTROLLER");
+  Accessory gp = Make("gp-0002", "Player 1 Pad", "BLUETOOTH", "GAME_CONTROLLER");
   gp.capabilities = {"POINTING"};
   gp.discoverable = true;
   gp.batteryLevel = 54;
@@ -66,7 +58,7 @@ std::vector<Accessory> Fixture() {
   gp.forcedDfu = true;
   all.push_back(gp);
 
-  Accessory hs = Bluetooth("hs-0003-a-very-long-identity-string", "Casque \"\xC3\x89mile\" Pro", "AUDIO_VIDEO");
+  Accessory hs = Make("hs-0003-a-very-long-identity-string", "Casque \"\xC3\x89mile\" Pro", "BLUETOOTH", "AUDIO_VIDEO");
   hs.capabilities = {"AUDIO_SINK", "AUDIO_SOURCE", "CALL_CLIENT"};
   hs.discoverable = true;
   hs.batteryLevel = 100;
@@ -80,7 +72,7 @@ std::vector<Accessory> Fixture() {
   hs.expectedKey = "1234";
   all.push_back(hs);
 
-  Accessory kb = Usb("kb-0004", "USB Keyboard", "PERIPHERAL");
+  Accessory kb = Make("kb-0004", "USB Keyboard", "USB", "PERIPHERAL");
   kb.capabilities = {"KEYBOARD"};
   kb.associated = true;
   kb.connected = true;
@@ -94,7 +86,7 @@ std::vector<Accessory> Fixture() {
   kb.interfaceLevel = 3;  // configuration without an icon feature
   all.push_back(kb);
 
-  Accessory ph = Bluetooth("ph-0005", "Pocket Phone", "PHONE");
+  Accessory ph = Make("ph-0005", "Pocket Phone", "BLUETOOTH", "PHONE");
   ph.capabilities = {"CALL_GATEWAY", "PHONEBOOK_SERVER", "MESSAGING_SERVER"};
   ph.discoverable = true;
   ph.batteryLevel = 31;
@@ -107,7 +99,7 @@ std::vector<Accessory> Fixture() {
   ph.expectedKey = "246810";
   all.push_back(ph);
 
-  Accessory toy = Bluetooth("toy-0006", "Bear; Toy:1", "TOY");
+  Accessory toy = Make("toy-0006", "Bear; Toy:1", "BLUETOOTH", "TOY");
   toy.discoverable = true;
   toy.autopairTarget = true;
   toy.batteryLevel = 12;
@@ -119,8 +111,7 @@ std::vector<Accessory> Fixture() {
   toy.pairingVariant = "CONSENT";
   all.push_back(toy);
 
-  Accessory odd = Bluetooth("odd-0007", "Odd Thing", "DRONE");
-  odd.protocol = "ZIGBEE";
+  Accessory odd = Make("odd-0007", "Odd Thing", "ZIGBEE", "DRONE");
   odd.capabilities = {"TELEPATHY", "KEYBOARD"};
   odd.discoverable = true;
   odd.firmwareVersion = "7";
@@ -130,7 +121,7 @@ std::vector<Accessory> Fixture() {
   odd.pairingVariant = "PASSKEY_ENTRY";
   all.push_back(odd);
 
-  Accessory stick = Usb("usb-gc-0008", "Arcade Stick", "GAME_CONTROLLER");
+  Accessory stick = Make("usb-gc-0008", "Arcade Stick", "USB", "GAME_CONTROLLER");
   stick.capabilities = {"POINTING"};
   stick.associated = true;
   stick.lastAssociation = {1695000000, 0};

@@ -98,7 +98,7 @@ void Service::StartDiscovery(SearchSettings settings, void* listener) {
 }
 
 void Service::QueueDiscoveryStarted(const std::shared_ptr<SearchRun>& run, bool now) {
-  Queue(std::string(kDiscoveryFlow), std::string(kDiscoveryFlow), [this, run] {
+  QueueFeatureStep(kDiscoveryFlow, [this, run] {
     void* listener = nullptr;
     {
       std::lock_guard lock(mu_);
@@ -114,7 +114,7 @@ void Service::QueueDiscoveryStarted(const std::shared_ptr<SearchRun>& run, bool 
 }
 
 void Service::QueueDiscovered(const std::shared_ptr<SearchRun>& run, std::vector<std::string> identities, bool now) {
-  Queue(std::string(kDiscoveryFlow), std::string(kDiscoveryFlow), [this, run, identities = std::move(identities)] {
+  QueueFeatureStep(kDiscoveryFlow, [this, run, identities = std::move(identities)] {
     void* listener = nullptr;
     std::vector<std::string> found;
     {
@@ -143,7 +143,7 @@ void Service::QueueDiscovered(const std::shared_ptr<SearchRun>& run, std::vector
 
 void Service::EndDiscovery(const std::shared_ptr<SearchRun>& run, bool now) {
   Retire(discovery_, run);
-  Queue(std::string(kDiscoveryFlow), std::string(kDiscoveryFlow), [this, run] {
+  QueueFeatureStep(kDiscoveryFlow, [this, run] {
     void* listener = nullptr;
     {
       std::lock_guard lock(mu_);
@@ -197,7 +197,7 @@ void Service::StartVisibility(VisibilitySettings settings) {
     now = syncFinal_;
   }
   scheduler_.Cancel(oldTimer);
-  Queue(std::string(kVisibilityFlow), std::string(kVisibilityFlow), [this] { DeliverVisibility(true); }, now);
+  QueueFeatureStep(kVisibilityFlow, [this] { DeliverVisibility(true); }, now);
   const std::chrono::nanoseconds duration = ToNanoseconds(run->settings.duration);
   if (duration.count() == 0) {
     EndVisibility(run, now);
@@ -216,7 +216,7 @@ void Service::EndVisibility(const std::shared_ptr<VisibilityRun>& run, bool now)
     timer = std::exchange(run->timer, 0);
   }
   scheduler_.Cancel(timer);
-  Queue(std::string(kVisibilityFlow), std::string(kVisibilityFlow), [this, run] {
+  QueueFeatureStep(kVisibilityFlow, [this, run] {
     if (EndOnce(run->ended)) DeliverVisibility(false);
   }, now);
 }
@@ -253,7 +253,7 @@ void Service::StartAutoPair(SearchSettings settings) {
   }
   if (busy) Raise(lineage::kBusy, "autopair already running");
   const std::string flow(kAutoPairFlow);
-  Queue(flow, flow, [this, run] {
+  QueueFeatureStep(kAutoPairFlow, [this, run] {
     if (Ended(*run)) return;
     DeliverAutoPairState("STARTED");
   }, now);
@@ -264,14 +264,10 @@ void Service::StartAutoPair(SearchSettings settings) {
     }, now);
     Queue(flow, id, [this, run, id] {
       if (Ended(*run)) return;
-      const Instant at = scheduler_.Now();
-      Mutate(id, [&](Accessory& a) {
-        a.associated = true;
-        a.lastAssociation = at;
-      });
+      MarkPaired(id);
       DeliverAssociation(id, "PAIRED", true);
     }, now);
-    Queue(flow, flow, [this, run, id] {
+    QueueFeatureStep(kAutoPairFlow, [this, run, id] {
       if (Ended(*run)) return;
       DeliverAutoPaired(id);
     }, now);
@@ -288,7 +284,7 @@ void Service::StartAutoPair(SearchSettings settings) {
 
 void Service::EndAutoPair(const std::shared_ptr<SearchRun>& run, bool now) {
   Retire(autopair_, run);
-  Queue(std::string(kAutoPairFlow), std::string(kAutoPairFlow), [this, run] {
+  QueueFeatureStep(kAutoPairFlow, [this, run] {
     if (EndOnce(run->ended)) DeliverAutoPairState("STOPPED");
   }, now);
 }
@@ -384,16 +380,18 @@ void Service::PairingTimedOut(const std::string& identity, uint64_t pairing) {
   CompletePairing(identity, false, false);
 }
 
+void Service::MarkPaired(const std::string& identity) {
+  const Instant at = scheduler_.Now();
+  Mutate(identity, [&](Accessory& a) {
+    a.associated = true;
+    a.lastAssociation = at;
+  });
+}
+
 void Service::CompletePairing(const std::string& identity, bool accepted, bool now) {
   const std::string state = accepted ? "PAIRED" : "ASSOCIATION_ABORTED";
   QueueAccessoryStep(identity, [this, identity, accepted, state] {
-    if (accepted) {
-      const Instant at = scheduler_.Now();
-      Mutate(identity, [&](Accessory& a) {
-        a.associated = true;
-        a.lastAssociation = at;
-      });
-    }
+    if (accepted) MarkPaired(identity);
     DeliverAssociation(identity, state, true);
   }, now);
   QueueAccessoryStep(identity, [this, identity, state] { DeliverPairingCompleted(identity, state); }, now);
@@ -504,7 +502,7 @@ void Service::StartDfu(const std::string& identity) {
     }
   }
   Refuse(refusal);
-  QueueAccessoryStep(identity, [this, identity] { DeliverDfu(identity, 0); }, now);
+  QueueAccessoryStep(identity, [this, identity] { DeliverDfu(identity, Note::kDfuStarted); }, now);
   auto finish = [this, identity] {
     bool fails = true;
     {
@@ -515,7 +513,7 @@ void Service::StartDfu(const std::string& identity) {
         if (!fails && !a->availableFirmwareVersion.empty()) a->firmwareVersion = a->availableFirmwareVersion;
       }
     }
-    DeliverDfu(identity, fails ? 2 : 1);
+    DeliverDfu(identity, fails ? Note::kDfuFailed : Note::kDfuUpdated);
   };
   if (now) {
     QueueAccessoryStep(identity, finish, true);

@@ -43,7 +43,7 @@ std::vector<Registry::Target> Registry::Collect(ListenerKind kind, std::string_v
   std::vector<Target> targets;
   std::lock_guard lock(mu_);
   for (const auto& [id, e] : entries_) {
-    if (e.kind != kind || (kind == ListenerKind::kRemoteDfu && e.scope != scope)) continue;
+    if (e.kind != kind || e.scope != scope) continue;
     // The one listener slot called under a lock: addRef, which cannot call back. Taken here
     // so that a concurrent Remove cannot give back the last reference first.
     refs_.Take(e.listener);

@@ -52,8 +52,8 @@ class Registry {
   uint64_t Add(ListenerKind kind, void* listener, std::string scope);
   // Gives the registration's reference back; false when it was not registered (any more).
   bool Remove(uint64_t id);
-  // The registered listeners of a kind (and scope, for scoped kinds), in registration
-  // order, each with a new reference that the caller gives back after the call.
+  // The registered listeners of a kind and scope (empty for the kinds without one), in
+  // registration order, each with a new reference that the caller gives back after the call.
   std::vector<Target> Collect(ListenerKind kind, std::string_view scope);
   bool Active(uint64_t id);
   // Removes every registration.

@@ -34,11 +34,6 @@ bool Service::Current(uint64_t generation) {
   return generation == generation_;
 }
 
-bool Service::SyncNow() {
-  std::lock_guard lock(mu_);
-  return syncFinal_;
-}
-
 void Service::Queue(const std::string& flow, std::string lane, Step step, bool now) {
   std::shared_ptr<Sequence> sequence;
   uint64_t generation = 0;
@@ -61,6 +56,11 @@ void Service::Queue(const std::string& flow, std::string lane, Step step, bool n
 
 void Service::QueueAccessoryStep(const std::string& identity, Step step, bool now) {
   Queue(AccessoryFlow(identity), identity, std::move(step), now);
+}
+
+void Service::QueueFeatureStep(std::string_view flow, Step step, bool now) {
+  const std::string name(flow);
+  Queue(name, name, std::move(step), now);
 }
 
 void Service::Notify(ListenerKind kind, std::string_view scope, std::string_view method,
@@ -149,14 +149,56 @@ void Service::DeliverPairingCompleted(const std::string& identity, const std::st
   ReleaseFace(controller);
 }
 
-// which: 0 started, 1 updated, 2 failed.
-void Service::DeliverDfu(const std::string& identity, int which) {
-  static constexpr std::string_view kMethods[] = {"IRemoteDfuListener.onStarted", "IRemoteDfuListener.onUpdated",
-                                                  "IRemoteDfuListener.onFailed"};
-  static constexpr void* (*kCalls[])(void*, void*) = {&call::OnDfuStarted, &call::OnDfuUpdated, &call::OnDfuFailed};
-  void* controller = NewRemoteDfuControllerFace(identity);
-  Notify(ListenerKind::kRemoteDfu, identity, kMethods[which], [&](void* l) { return kCalls[which](l, controller); });
-  ReleaseFace(controller);
+void Service::DeliverDfu(const std::string& identity, Note kind) {
+  struct Event {
+    Note kind;
+    std::string_view method;
+    void* (*deliver)(void* listener, void* controller);
+  };
+  static constexpr Event kEvents[] = {
+      {Note::kDfuStarted, "IRemoteDfuListener.onStarted", &call::OnDfuStarted},
+      {Note::kDfuUpdated, "IRemoteDfuListener.onUpdated", &call::OnDfuUpdated},
+      {Note::kDfuFailed, "IRemoteDfuListener.onFailed", &call::OnDfuFailed},
+  };
+  for (const Event& e : kEvents) {
+    if (e.kind != kind) continue;
+    void* controller = NewRemoteDfuControllerFace(identity);
+    Notify(ListenerKind::kRemoteDfu, identity, e.method, [&](void* l) { return e.deliver(l, controller); });
+    ReleaseFace(controller);
+  }
+}
+
+void Service::DeliverInformation(const Notification& n) {
+  void* accessory = NewAccessoryFace(n.identity);
+  switch (n.kind) {
+    case stub::Note::kBatteryLevel:
+      Notify(ListenerKind::kAccessoryInformation, {}, "IAccessoryInformationListener.onBatteryLevelChanged",
+             [&](void* l) { return call::OnBatteryLevelChanged(l, accessory, n.number); });
+      break;
+    case stub::Note::kNameChanged:
+      Notify(ListenerKind::kAccessoryInformation, {}, "IAccessoryInformationListener.onNameChanged",
+             [&](void* l) { return call::OnNameChanged(l, accessory, n.text); });
+      break;
+    case stub::Note::kFirmwareVersionAvailable:
+      Notify(ListenerKind::kAccessoryInformation, {}, "IAccessoryInformationListener2.onFirmwareVersionAvailable",
+             [&](void* l) { return call::OnFirmwareVersionAvailable(l, accessory, n.text); });
+      break;
+    case stub::Note::kAliasAdded:
+    case stub::Note::kAliasRemoved: {
+      const bool added = n.kind == stub::Note::kAliasAdded;
+      void* alias = NewAccessoryFace(n.text);
+      Notify(ListenerKind::kAccessoryInformation, {},
+             added ? "IAccessoryInformationListener.onAliasAdded" : "IAccessoryInformationListener.onAliasRemoved",
+             [&](void* l) {
+               return added ? call::OnAliasAdded(l, accessory, alias) : call::OnAliasRemoved(l, accessory, alias);
+             });
+      ReleaseFace(alias);
+      break;
+    }
+    default:
+      break;
+  }
+  ReleaseFace(accessory);
 }
 
 // ---- Accessories.

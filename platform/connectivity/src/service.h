@@ -38,6 +38,7 @@ using connectivity_stub::AbnormalAnswer;
 using connectivity_stub::Accessory;
 using connectivity_stub::Failure;
 using connectivity_stub::Instant;
+using connectivity_stub::Note;
 using connectivity_stub::Notification;
 using connectivity_stub::Scenario;
 
@@ -178,7 +179,6 @@ class Service {
     std::lock_guard lock(mu_);
     return {slot, syncFinal_};
   }
-  bool SyncNow();
 
   // Calls every listener of a kind (and scope) with `call`, each holding a reference for the
   // call, skipping those unsubscribed meanwhile; errors they return are recorded.
@@ -194,9 +194,14 @@ class Service {
   void DeliverAutoPaired(const std::string& identity);
   void DeliverPairingRequest(const std::string& identity, const std::string& variant, const std::string& key);
   void DeliverPairingCompleted(const std::string& identity, const std::string& state);
-  void DeliverDfu(const std::string& identity, int which);
+  // kind: kDfuStarted, kDfuUpdated or kDfuFailed.
+  void DeliverDfu(const std::string& identity, Note kind);
+  // kind: kBatteryLevel, kNameChanged, kAliasAdded, kAliasRemoved or kFirmwareVersionAvailable.
+  void DeliverInformation(const Notification& n);
   // Changes the accessory, when the service still knows it.
   void Mutate(const std::string& identity, const std::function<void(Accessory&)>& change);
+  // Paired now (by autopair or an accepted pairing response).
+  void MarkPaired(const std::string& identity);
 
   void QueueDiscoveryStarted(const std::shared_ptr<SearchRun>& run, bool now);
   void QueueDiscovered(const std::shared_ptr<SearchRun>& run, std::vector<std::string> identities, bool now);
@@ -214,7 +219,10 @@ class Service {
   void PairingTimedOut(const std::string& identity, uint64_t pairing);
   std::pair<std::optional<Pairing>, bool> TakePairing(const std::string& identity);
   void QueueDisconnection(const std::string& identity, bool now);
+  // A step of everything about the accessory, on the accessory's lane.
   void QueueAccessoryStep(const std::string& identity, Step step, bool now);
+  // A step of a feature flow (kDiscoveryFlow, kVisibilityFlow, ...), on that flow's own lane.
+  void QueueFeatureStep(std::string_view flow, Step step, bool now);
 
   Accessory* FindLocked(std::string_view identity);
   std::vector<std::string> MatchingLocked(const SearchSettings& settings, bool (*wanted)(const Accessory&));

@@ -9,18 +9,12 @@
 
 #include "../ozmi/stub_fixture.h"
 #include "connectivity_controller/errors.h"
+#include "framework_names.h"
 #include "ozmi/detail/error_registry.h"
 
 namespace {
 
 namespace cc = ozmi::iface::com::tarsil::vantor::connectivity_controller::_ozmi_;
-
-// 32-bit FNV-1a: 0x811c9dc5, then per byte: xor, multiply by 0x01000193.
-uint32_t Fnv1a(std::string_view bytes) {
-  uint32_t h = 0x811c9dc5u;
-  for (unsigned char c : bytes) h = (h ^ c) * 0x01000193u;
-  return h;
-}
 
 using ServiceErrorsTest = StubTest;
 
@@ -55,7 +49,7 @@ TEST_F(ServiceErrorsTest, EachClassHasItsRegistryRow) {
       ++rows;
       EXPECT_EQ(d.typesSize, c.lineageLength);
       EXPECT_EQ(d.nameSize, c.nameLength);
-      EXPECT_EQ(index[k], Fnv1a(std::string_view(c.lineage).substr(0, c.nameLength)));
+      EXPECT_EQ(index[k], framework_names::Fnv1a(std::string_view(c.lineage).substr(0, c.nameLength)));
       try {
         handlers[k].handler(ozmi::BasePtr<ozmi::IError>::Adopt(
             static_cast<ozmi::IError*>(ozmi_stub::MakeErrorObject(c.lineage, "m"))));

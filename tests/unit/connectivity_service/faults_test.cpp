@@ -15,9 +15,7 @@
 namespace service_test {
 namespace {
 
-using Lines = std::vector<std::string>;
 namespace err = cc::_ozmi_;
-using Ctl = BasePtr<cc::IConnectivityController>;
 using AccessoryFn = std::function<std::string(const Ctl&)>;
 
 // The interface result of a method the bindings do not call, through its slot.
@@ -412,7 +410,7 @@ TEST_F(FaultsTest, TheJournalHasEveryCallInOrder) {
   discovery->start(discovery->makeSettingsBuilder()
                        ->addProtocol(cc::Protocol::USB)
                        ->addAccessoryCategory(cc::AccessoryCategory::GAME_CONTROLLER)
-                       ->duration(cc::RealTimeDuration{cc::RawTimeValue{30, 0}})
+                       ->duration(Seconds(30))
                        ->build(),
                    View<cc::IDiscoveryListener>(listener));
   auto rc = Find(c, "rc-0001");

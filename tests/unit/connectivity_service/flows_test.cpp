@@ -13,10 +13,7 @@
 namespace service_test {
 namespace {
 
-using Lines = std::vector<std::string>;
 namespace err = cc::_ozmi_;
-
-cc::RealTimeDuration Seconds(int64_t s) { return cc::RealTimeDuration{cc::RawTimeValue{s, 0}}; }
 
 template <class J, class Impl>
 View<J> ViewOf(const BasePtr<Impl>& listener) {

@@ -20,8 +20,6 @@
 namespace service_test {
 namespace {
 
-using Lines = std::vector<std::string>;
-
 stub::Notification Battery(const std::string& identity, int32_t level) {
   stub::Notification n;
   n.kind = stub::Note::kBatteryLevel;

@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "connectivity_controller/interfaces.h"
 #include "connectivity_stub/control.h"
@@ -21,6 +23,11 @@ namespace stub = connectivity_stub;
 using namespace std::chrono_literals;
 
 inline constexpr char kPath[] = "/com.tarsil.vantor.connectivity_controller";
+
+using Lines = std::vector<std::string>;
+using Ctl = BasePtr<cc::IConnectivityController>;
+
+inline cc::RealTimeDuration Seconds(int64_t s) { return cc::RealTimeDuration{cc::RawTimeValue{s, 0}}; }
 
 class ServiceTest : public ::testing::Test {
  protected:
@@ -50,12 +57,12 @@ class ServiceTest : public ::testing::Test {
   }
 
   // The connectivity controller, reached as the client reaches it.
-  static BasePtr<cc::IConnectivityController> Controller() {
+  static Ctl Controller() {
     BasePtr<ozmi::IStandard> component = ozmi::GetProcess()->getComponent(kPath);
     return component.QueryInterface<cc::IConnectivityManager>()->getConnectivityController();
   }
 
-  static BasePtr<cc::IAccessory> Find(const BasePtr<cc::IConnectivityController>& c, const std::string& identity) {
+  static BasePtr<cc::IAccessory> Find(const Ctl& c, const std::string& identity) {
     return c->getAccessoryByIdentity(identity);
   }
 

@@ -13,11 +13,6 @@
 namespace service_test {
 namespace {
 
-using Lines = std::vector<std::string>;
-using Ctl = BasePtr<cc::IConnectivityController>;
-
-cc::RealTimeDuration Seconds(int64_t s) { return cc::RealTimeDuration{cc::RawTimeValue{s, 0}}; }
-
 class SyncFinalTest : public ServiceTest {
  protected:
   stub::Scenario TestScenario() override {

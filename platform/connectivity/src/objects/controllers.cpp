@@ -57,6 +57,22 @@ std::string RequireMember(const std::string& value, const std::string_view (&mem
   return value;
 }
 
+// Journals a call whose first argument is an accessory (`more`: the other arguments, from
+// ", "), then answers the accessory's identity; a null accessory or one of another service
+// raises.
+std::string EnterWithAccessory(const std::string& method, const View<cc::IAccessory>& accessory,
+                               const std::string& more = {}) {
+  const std::string name = JournalName(accessory);
+  S().Enter(method, name + more, name);
+  return RequireAccessory(accessory);
+}
+
+// Journals a listener registration, then registers the listener (null raises).
+BasePtr<ISubscription> AddListener(const std::string& method, ListenerKind kind, void* listener) {
+  S().Enter(method, Named(listener, "listener"));
+  return MakeSubscription(kind, listener);
+}
+
 // ---- Subscriptions.
 
 class Subscription final : public Base<Core<Subscription, Mirror<ISubscription, ids::kISubscription>>>, Counted {
@@ -238,8 +254,7 @@ class VisibilityController final
     return As<cc::IVisibilitySettingsBuilder>(MakeImplementation<VisibilitySettingsBuilder>());
   }
   BasePtr<ISubscription> addStateListener(View<cc::IVisibilityListener> listener) {
-    S().Enter("IVisibilityController.addStateListener", Named(listener.get(), "listener"));
-    return MakeSubscription(ListenerKind::kVisibility, listener.get());
+    return AddListener("IVisibilityController.addStateListener", ListenerKind::kVisibility, listener.get());
   }
   void start(View<cc::IVisibilitySettings> settings) {
     S().Enter("IVisibilityController.start", Named(settings.get(), "settings"));
@@ -264,8 +279,7 @@ class AutoPairController final
     return As<cc::IAutoPairSettingsBuilder>(MakeImplementation<AutoPairSettingsBuilder>());
   }
   BasePtr<ISubscription> addListener(View<cc::IAutoPairListener> listener) {
-    S().Enter("IAutoPairController.addListener", Named(listener.get(), "listener"));
-    return MakeSubscription(ListenerKind::kAutoPair, listener.get());
+    return AddListener("IAutoPairController.addListener", ListenerKind::kAutoPair, listener.get());
   }
   void start(View<cc::IAutoPairSettings> settings) {
     S().Enter("IAutoPairController.start", Named(settings.get(), "settings"));
@@ -347,30 +361,28 @@ class BluetoothPairingController final
       Counted {
  public:
   BasePtr<ISubscription> addRequestListener(View<cc::IBluetoothPairingListener> listener) {
-    S().Enter("IBluetoothPairingController.addRequestListener", Named(listener.get(), "listener"));
-    return MakeSubscription(ListenerKind::kBluetoothPairing, listener.get());
+    return AddListener("IBluetoothPairingController.addRequestListener", ListenerKind::kBluetoothPairing,
+                       listener.get());
   }
   BasePtr<cc::IBluetoothPairingResponseBuilder> makeResponseBuilder() {
     S().Enter("IBluetoothPairingController.makeResponseBuilder", "");
     return As<cc::IBluetoothPairingResponseBuilder>(MakeImplementation<PairingResponseBuilder>());
   }
   void sendResponse(View<cc::IAccessory> accessory, View<cc::IBluetoothPairingResponse> response) {
-    const std::string name = JournalName(accessory);
-    S().Enter("IBluetoothPairingController.sendResponse", name + ", " + Named(response.get(), "response"), name);
-    const std::string identity = RequireAccessory(accessory);
+    const std::string identity = EnterWithAccessory("IBluetoothPairingController.sendResponse", accessory,
+                                                    ", " + Named(response.get(), "response"));
     const auto* own = FindOwnAs<PairingResponse>(response.get(), OwnKind::kPairingResponse);
     if (own == nullptr) Raise(lineage::kInvalidArgument, "not a pairing response of this service");
     S().SendResponse(identity, own->data());
   }
-  void start(View<cc::IAccessory> accessory) { S().StartPairing(Accessory("start", accessory)); }
-  void stop(View<cc::IAccessory> accessory) { S().StopPairing(Accessory("stop", accessory)); }
-  void unpair(View<cc::IAccessory> accessory) { S().Unpair(Accessory("unpair", accessory)); }
-
- private:
-  static std::string Accessory(const char* method, const View<cc::IAccessory>& accessory) {
-    const std::string name = JournalName(accessory);
-    S().Enter(std::string("IBluetoothPairingController.") + method, name, name);
-    return RequireAccessory(accessory);
+  void start(View<cc::IAccessory> accessory) {
+    S().StartPairing(EnterWithAccessory("IBluetoothPairingController.start", accessory));
+  }
+  void stop(View<cc::IAccessory> accessory) {
+    S().StopPairing(EnterWithAccessory("IBluetoothPairingController.stop", accessory));
+  }
+  void unpair(View<cc::IAccessory> accessory) {
+    S().Unpair(EnterWithAccessory("IBluetoothPairingController.unpair", accessory));
   }
 };
 
@@ -394,8 +406,12 @@ class ConnectionController final
     : public Base<Core<ConnectionController, Mirror<cc::IConnectionController, ids::kIConnectionController>>>,
       Counted {
  public:
-  void connect(View<cc::IAccessory> accessory) { S().Connect(Accessory("connect", accessory)); }
-  void disconnect(View<cc::IAccessory> accessory) { S().Disconnect(Accessory("disconnect", accessory)); }
+  void connect(View<cc::IAccessory> accessory) {
+    S().Connect(EnterWithAccessory("IConnectionController.connect", accessory));
+  }
+  void disconnect(View<cc::IAccessory> accessory) {
+    S().Disconnect(EnterWithAccessory("IConnectionController.disconnect", accessory));
+  }
   void setMaximumConnections(const cc::Protocol& protocol, int32_t max) {
     const std::string p = EnumText(protocol);
     S().Enter("IConnectionController.setMaximumConnections", p + ", " + std::to_string(max));
@@ -405,13 +421,6 @@ class ConnectionController final
     const std::string p = EnumText(protocol);
     S().Enter("IConnectionController.getMaximumConnections", p);
     return S().MaximumConnections(RequireMember(p, kProtocols, "protocol"));
-  }
-
- private:
-  static std::string Accessory(const char* method, const View<cc::IAccessory>& accessory) {
-    const std::string name = JournalName(accessory);
-    S().Enter(std::string("IConnectionController.") + method, name, name);
-    return RequireAccessory(accessory);
   }
 };
 
@@ -451,9 +460,7 @@ class RemoteController final
       Counted {
  public:
   BasePtr<cc::IRemoteDfuController> getRemoteDfuController(View<cc::IAccessory> accessory) {
-    const std::string name = JournalName(accessory);
-    S().Enter("IRemoteController.getRemoteDfuController", name, name);
-    const std::string identity = RequireAccessory(accessory);
+    const std::string identity = EnterWithAccessory("IRemoteController.getRemoteDfuController", accessory);
     S().CheckKnown(identity);
     return MakeRemoteDfuController(identity);
   }
@@ -487,28 +494,22 @@ class ConnectionStateInformation final
 class Monitor final : public Base<Core<Monitor, Mirror<cc::IMonitor, ids::kIMonitor>>>, Counted {
  public:
   BasePtr<ISubscription> addAccessoryInformationListener(View<cc::IAccessoryInformationListener> l) {
-    return Add("addAccessoryInformationListener", ListenerKind::kAccessoryInformation, l.get());
+    return AddListener("IMonitor.addAccessoryInformationListener", ListenerKind::kAccessoryInformation, l.get());
   }
   BasePtr<ISubscription> addConnectionStateListener(View<cc::IConnectionStateListener> l) {
-    return Add("addConnectionStateListener", ListenerKind::kConnectionState, l.get());
+    return AddListener("IMonitor.addConnectionStateListener", ListenerKind::kConnectionState, l.get());
   }
   BasePtr<ISubscription> addAssociationStateListener(View<cc::IAssociationStateListener> l) {
-    return Add("addAssociationStateListener", ListenerKind::kAssociationState, l.get());
+    return AddListener("IMonitor.addAssociationStateListener", ListenerKind::kAssociationState, l.get());
   }
   BasePtr<ISubscription> addCapabilityStateListener(View<cc::ICapabilityStateListener> l) {
-    return Add("addCapabilityStateListener", ListenerKind::kCapabilityState, l.get());
+    return AddListener("IMonitor.addCapabilityStateListener", ListenerKind::kCapabilityState, l.get());
   }
   BasePtr<ISubscription> addCapabilitySupportedListener(View<cc::ICapabilitySupportedListener> l) {
-    return Add("addCapabilitySupportedListener", ListenerKind::kCapabilitySupported, l.get());
+    return AddListener("IMonitor.addCapabilitySupportedListener", ListenerKind::kCapabilitySupported, l.get());
   }
   BasePtr<ISubscription> addConnectionListListener(View<cc::IConnectedListListener> l) {
-    return Add("addConnectionListListener", ListenerKind::kConnectedList, l.get());
-  }
-
- private:
-  static BasePtr<ISubscription> Add(const char* method, ListenerKind kind, void* listener) {
-    S().Enter(std::string("IMonitor.") + method, Named(listener, "listener"));
-    return MakeSubscription(kind, listener);
+    return AddListener("IMonitor.addConnectionListListener", ListenerKind::kConnectedList, l.get());
   }
 };
 
@@ -572,8 +573,7 @@ class ConnectivityController final
     return MakeAccessory(id);
   }
   BasePtr<ISubscription> addErrorListener(View<cc::IErrorListener> listener) {
-    S().Enter("IConnectivityController.addErrorListener", Named(listener.get(), "listener"));
-    return MakeSubscription(ListenerKind::kError, listener.get());
+    return AddListener("IConnectivityController.addErrorListener", ListenerKind::kError, listener.get());
   }
 
  private:
