@@ -237,10 +237,6 @@ class QuorClientConnControl : public ClientSideCallback {
   bool clientCallbackConfigured(const char* function);
 
  private:
-  // Runs a final state's release routine from the client's delegate listener, with
-  // "<function>: <feature> release not set" or "<function>: <feature> resource released".
-  void runRelease(const char* function, const char* feature,
-                  std::function<void()> DelegateFields::*routine);
   // The accessory's basic information to notify of the module's callback.
   void forwardAccessory(const char* function, const ozmi::BasePtr<cc::IAccessory>& accessory,
                         void (ModuleCallback::*notify)(const std::shared_ptr<AccessoryBasicInfo>&));
