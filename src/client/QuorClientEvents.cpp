@@ -23,12 +23,14 @@ bool QuorClientConnControl::clientCallbackConfigured(const char* function) {
   return false;
 }
 
+template <class... Values>
 void QuorClientConnControl::forwardAccessory(
     const char* function, const ozmi::BasePtr<cc::IAccessory>& accessory,
-    void (ModuleCallback::*notify)(const std::shared_ptr<AccessoryBasicInfo>&)) {
+    void (ModuleCallback::*notify)(const std::shared_ptr<AccessoryBasicInfo>&, Values...),
+    Values... values) {
   if (!clientCallbackConfigured(function)) return;
   const std::shared_ptr<AccessoryBasicInfo> info = parseAccessoryBasicInfo(accessory);
-  forwardEvent([&](ModuleCallback& callback) { (callback.*notify)(info); });
+  forwardEvent([&](ModuleCallback& callback) { (callback.*notify)(info, values...); });
 }
 
 template <class State>
@@ -74,10 +76,7 @@ void QuorClientConnControl::onAccessoryPairingStateChange(
       state == AccessoryPairingState::UNPAIRING_ABORTED) {
     runRelease(delegateListener, &DelegateFields::associationRelease, logger, function, "association");
   }
-  if (!clientCallbackConfigured(function)) return;
-  const std::shared_ptr<AccessoryBasicInfo> info = parseAccessoryBasicInfo(accessory);
-  forwardEvent(
-      [&](ModuleCallback& callback) { callback.onAccessoryPairingStateChange(info, state); });
+  forwardAccessory(function, accessory, &ModuleCallback::onAccessoryPairingStateChange, state);
 }
 
 void QuorClientConnControl::onAccessoryConnectionStateChange(
@@ -88,11 +87,8 @@ void QuorClientConnControl::onAccessoryConnectionStateChange(
   if (state == AccessoryConnectionState::DISCONNECTED) {
     runRelease(delegateListener, &DelegateFields::connectionRelease, logger, function, "connection");
   }
-  if (!clientCallbackConfigured(function)) return;
-  const std::shared_ptr<AccessoryBasicInfo> info = parseAccessoryBasicInfo(accessory);
-  forwardEvent([&](ModuleCallback& callback) {
-    callback.onAccessoryConnectionStateChange(info, state, reason);
-  });
+  forwardAccessory(function, accessory, &ModuleCallback::onAccessoryConnectionStateChange, state,
+                   reason);
 }
 
 void QuorClientConnControl::onAccessoryDfuStateChange(
@@ -103,9 +99,7 @@ void QuorClientConnControl::onAccessoryDfuStateChange(
     runRelease(delegateListener, &DelegateFields::remoteDfuRelease, logger, function, "remote dfu",
                accessory);
   }
-  if (!clientCallbackConfigured(function)) return;
-  const std::shared_ptr<AccessoryBasicInfo> info = parseAccessoryBasicInfo(accessory);
-  forwardEvent([&](ModuleCallback& callback) { callback.onAccessoryDfuStateChange(info, state); });
+  forwardAccessory(function, accessory, &ModuleCallback::onAccessoryDfuStateChange, state);
 }
 
 }  // namespace com::tarsil::quor::client::quban
