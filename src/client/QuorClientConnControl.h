@@ -237,13 +237,11 @@ class QuorClientConnControl : public ClientSideCallback {
   bool clientCallbackConfigured(const char* function);
 
  private:
-  // Runs a final state's release routine from the client's delegate listener, with
-  // "<function>: <feature> release not set" or "<function>: <feature> resource released".
-  void runRelease(const char* function, const char* feature,
-                  std::function<void()> DelegateFields::*routine);
-  // The accessory's basic information to notify of the module's callback.
+  // The accessory's basic information, with values, to notify of the module's callback.
+  template <class... Values>
   void forwardAccessory(const char* function, const ozmi::BasePtr<cc::IAccessory>& accessory,
-                        void (ModuleCallback::*notify)(const std::shared_ptr<AccessoryBasicInfo>&));
+                        void (ModuleCallback::*notify)(const std::shared_ptr<AccessoryBasicInfo>&, Values...),
+                        Values... values);
   // A discovery or autopair state: its line, the release of a final state, then notify.
   template <class State>
   void forwardFeatureState(const char* function, State state, bool final, const char* feature,

@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <type_traits>
 
 #include "client/AccessoryControlClientCallback.h"
 #include "client/NotificationGate.h"
@@ -59,6 +60,28 @@ class QuorClientConnDelegateListener {
   Fields fields_;
   std::shared_ptr<NotificationGate> gate_;
 };
+
+// Runs the release routine `field` of `delegate` (a listener's delegate part or the client's
+// own delegate; none when null) with `args`: "<method>: <feature> release not set" (warning)
+// when there is none, "<method>: <feature> resource released" after it. A routine that
+// returns how much is still held has released only when it returns 0 (no line otherwise).
+template <class Result, class... Args>
+void runRelease(const QuorClientConnDelegateListener* delegate,
+                std::function<Result(Args...)> QuorClientConnDelegateListener::Fields::*field,
+                const TaggedLogger& logger, const char* method, const char* feature,
+                const std::type_identity_t<Args>&... args) {
+  const std::function<Result(Args...)> release = delegate != nullptr ? delegate->get(field) : nullptr;
+  if (!release) {
+    logger.warn("%s: %s release not set", method, feature);
+    return;
+  }
+  if constexpr (std::is_void_v<Result>) {
+    release(args...);
+  } else if (release(args...) != 0) {
+    return;
+  }
+  logger.info("%s: %s resource released", method, feature);
+}
 
 // What a listener method holds while it reports one notification: a reference to its
 // listener object (a release inside the call may drop the client's last one), the ticket of

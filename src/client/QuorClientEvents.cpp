@@ -23,24 +23,14 @@ bool QuorClientConnControl::clientCallbackConfigured(const char* function) {
   return false;
 }
 
-void QuorClientConnControl::runRelease(const char* function, const char* feature,
-                                       std::function<void()> DelegateFields::*routine) {
-  const std::function<void()> release =
-      delegateListener != nullptr ? delegateListener->get(routine) : nullptr;
-  if (!release) {
-    logger.warn("%s: %s release not set", function, feature);
-    return;
-  }
-  release();
-  logger.info("%s: %s resource released", function, feature);
-}
-
+template <class... Values>
 void QuorClientConnControl::forwardAccessory(
     const char* function, const ozmi::BasePtr<cc::IAccessory>& accessory,
-    void (ModuleCallback::*notify)(const std::shared_ptr<AccessoryBasicInfo>&)) {
+    void (ModuleCallback::*notify)(const std::shared_ptr<AccessoryBasicInfo>&, Values...),
+    Values... values) {
   if (!clientCallbackConfigured(function)) return;
   const std::shared_ptr<AccessoryBasicInfo> info = parseAccessoryBasicInfo(accessory);
-  forwardEvent([&](ModuleCallback& callback) { (callback.*notify)(info); });
+  forwardEvent([&](ModuleCallback& callback) { (callback.*notify)(info, values...); });
 }
 
 template <class State>
@@ -49,7 +39,7 @@ void QuorClientConnControl::forwardFeatureState(const char* function, State stat
                                                 std::function<void()> DelegateFields::*release,
                                                 void (ModuleCallback::*notify)(State)) {
   logger.info("%s: state:%d", function, static_cast<int>(state));
-  if (final) runRelease(function, feature, release);
+  if (final) runRelease(delegateListener, release, logger, function, feature);
   if (!clientCallbackConfigured(function)) return;
   forwardEvent([&](ModuleCallback& callback) { (callback.*notify)(state); });
 }
@@ -84,19 +74,9 @@ void QuorClientConnControl::onAccessoryPairingStateChange(
   logger.info("%s: state:%d", function, static_cast<int>(state));
   if (state == AccessoryPairingState::UNPAIRED ||
       state == AccessoryPairingState::UNPAIRING_ABORTED) {
-    const std::function<unsigned long()> release =
-        delegateListener != nullptr ? delegateListener->get(&DelegateFields::associationRelease)
-                                    : nullptr;
-    if (!release) {
-      logger.warn("%s: association release not set", function);
-    } else if (release() == 0) {
-      logger.info("%s: association resource released", function);
-    }
+    runRelease(delegateListener, &DelegateFields::associationRelease, logger, function, "association");
   }
-  if (!clientCallbackConfigured(function)) return;
-  const std::shared_ptr<AccessoryBasicInfo> info = parseAccessoryBasicInfo(accessory);
-  forwardEvent(
-      [&](ModuleCallback& callback) { callback.onAccessoryPairingStateChange(info, state); });
+  forwardAccessory(function, accessory, &ModuleCallback::onAccessoryPairingStateChange, state);
 }
 
 void QuorClientConnControl::onAccessoryConnectionStateChange(
@@ -105,13 +85,10 @@ void QuorClientConnControl::onAccessoryConnectionStateChange(
   const char* const function = "onAccessoryConnectionStateChange";
   logger.info("%s: state:%d", function, static_cast<int>(state));
   if (state == AccessoryConnectionState::DISCONNECTED) {
-    runRelease(function, "connection", &DelegateFields::connectionRelease);
+    runRelease(delegateListener, &DelegateFields::connectionRelease, logger, function, "connection");
   }
-  if (!clientCallbackConfigured(function)) return;
-  const std::shared_ptr<AccessoryBasicInfo> info = parseAccessoryBasicInfo(accessory);
-  forwardEvent([&](ModuleCallback& callback) {
-    callback.onAccessoryConnectionStateChange(info, state, reason);
-  });
+  forwardAccessory(function, accessory, &ModuleCallback::onAccessoryConnectionStateChange, state,
+                   reason);
 }
 
 void QuorClientConnControl::onAccessoryDfuStateChange(
@@ -119,19 +96,10 @@ void QuorClientConnControl::onAccessoryDfuStateChange(
   const char* const function = "onAccessoryDfuStateChange";
   logger.info("%s: state:%d", function, static_cast<int>(state));
   if (state == AccessoryDfuState::UPDATED || state == AccessoryDfuState::FAILED) {
-    const std::function<void(ozmi::BasePtr<cc::IAccessory>)> release =
-        delegateListener != nullptr ? delegateListener->get(&DelegateFields::remoteDfuRelease)
-                                    : nullptr;
-    if (!release) {
-      logger.warn("%s: remote dfu release not set", function);
-    } else {
-      release(accessory);
-      logger.info("%s: remote dfu resource released", function);
-    }
+    runRelease(delegateListener, &DelegateFields::remoteDfuRelease, logger, function, "remote dfu",
+               accessory);
   }
-  if (!clientCallbackConfigured(function)) return;
-  const std::shared_ptr<AccessoryBasicInfo> info = parseAccessoryBasicInfo(accessory);
-  forwardEvent([&](ModuleCallback& callback) { callback.onAccessoryDfuStateChange(info, state); });
+  forwardAccessory(function, accessory, &ModuleCallback::onAccessoryDfuStateChange, state);
 }
 
 }  // namespace com::tarsil::quor::client::quban

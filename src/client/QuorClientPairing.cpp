@@ -215,13 +215,7 @@ void QuorClientPairingListener::onCompleted(ozmi::View<cc::IBluetoothPairingCont
   const TaggedLogger logger("QuorClientPairingListener", 0);
   const ClientPass pass = ClientPass::enter(*this, logger, method);
   if (pass.dropped()) return;
-  const std::function<void()> release = get(&Fields::pairingRelease);
-  if (release) {
-    release();
-    logger.info("%s: pairing resource released", method);
-  } else {
-    logger.warn("%s: pairing release not set", method);
-  }
+  runRelease(this, &Fields::pairingRelease, logger, method, "pairing");
   logger.info("%s: done", method);
 }
 

@@ -116,13 +116,7 @@ void QuorClientVisibilityListener::onStopped(ozmi::View<cc::IVisibilityControlle
   logger.debug("%s:", method);
   const ClientPass pass = ClientPass::enter(*this, logger, method);
   if (pass.dropped()) return;
-  const std::function<void()> release = get(&Fields::visibilityRelease);
-  if (!release) {
-    logger.warn("%s: visibility release not set", method);
-    return;
-  }
-  release();
-  logger.info("%s: visibility resource released", method);
+  runRelease(this, &Fields::visibilityRelease, logger, method, "visibility");
 }
 
 }  // namespace com::tarsil::quor::client::quban
