@@ -70,7 +70,7 @@ void QuorClientTurboModule::sendEvent(const QuorCallback& sink, const JSObject& 
     }
   }
   const auto dispatch = event.find(kDispatchKey);
-  const std::string* name = dispatch == event.end() ? nullptr : std::get_if<std::string>(&static_cast<const com::tarsil::vantor::turbomodule::JSValueVariant&>(dispatch->second));
+  const std::string* name = dispatch == event.end() ? nullptr : std::get_if<std::string>(&dispatch->second);
   logger_.warn("%s: no event function for this client, %s dropped", "sendEvent",
                name != nullptr ? name->c_str() : "event");
 }

@@ -42,11 +42,10 @@ __attribute__((format(printf, 1, 2))) std::string formatted(const char* format, 
 // The response text for the info line: the pairing key, a "keydata" member of the answer,
 // is written as one X per byte of its text (one X for a value that is not a string).
 std::string pairingResponseForLog(JSValue message) {
-  using com::tarsil::vantor::turbomodule::JSValueVariant;
-  auto* answer = std::get_if<JSObject>(&static_cast<JSValueVariant&>(message));
+  auto* answer = std::get_if<JSObject>(&message);
   const auto key = answer != nullptr ? answer->find("keydata") : JSObject::iterator();
   if (answer != nullptr && key != answer->end()) {
-    const auto* text = std::get_if<std::string>(&static_cast<const JSValueVariant&>(key->second));
+    const auto* text = std::get_if<std::string>(&key->second);
     key->second = std::string(text != nullptr ? text->size() : 1, 'X');
   }
   return convertNativeJSValueToJsonString(message);
