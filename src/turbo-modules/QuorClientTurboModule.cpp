@@ -1,12 +1,26 @@
 #include "turbo-modules/QuorClientTurboModule.h"
 
 #include <exception>
+#include <memory>
 #include <utility>
 #include <variant>
 
 #include "turbo-modules/ModuleStrings.h"
 
 namespace com::tarsil::quor::client {
+namespace {
+
+// A new T, or null when making it throws (the caller reports that).
+template <class T, class... Arguments>
+std::unique_ptr<T> makeOrNull(Arguments&&... arguments) {
+  try {
+    return std::make_unique<T>(std::forward<Arguments>(arguments)...);
+  } catch (const std::exception&) {
+    return nullptr;
+  }
+}
+
+}  // namespace
 
 QuorClientTurboModule::QuorClientTurboModule() : logger_("QuorClientTurboModule", 0) {}
 
@@ -14,29 +28,18 @@ QuorClientTurboModule::~QuorClientTurboModule() { client_.reset(); }
 
 int QuorClientTurboModule::init() {
   logger_.debug("QuorClientTurboModule::init");
-  std::unique_ptr<quban::QuorClientConnControl> client;
-  try {
-    client = std::make_unique<quban::QuorClientConnControl>();
-  } catch (const std::exception&) {
-    // Reported below.
-  }
-  // The client before is destroyed here, which deinitialises it: its sink is unreachable.
-  client_ = std::move(client);
+  // The client before is destroyed once the new one is made, which deinitialises it: its
+  // sink is unreachable.
+  client_ = makeOrNull<quban::QuorClientConnControl>();
   if (!client_) {
     logger_.error("Accessory control client alloc failed");
     return -1;
-  }
-  std::unique_ptr<QuorCallback> sink;
-  try {
-    sink = std::make_unique<QuorCallback>(this);
-  } catch (const std::exception&) {
-    // Reported below.
   }
   {
     const std::lock_guard<std::mutex> lock(eventMutex_);
     eventSink_ = nullptr;
   }
-  quorCallback_ = std::move(sink);
+  quorCallback_ = makeOrNull<QuorCallback>(this);
   if (!quorCallback_) {
     logger_.error("QuorCallback alloc failed");
     return -1;
@@ -70,7 +73,7 @@ void QuorClientTurboModule::sendEvent(const QuorCallback& sink, const JSObject& 
     }
   }
   const auto dispatch = event.find(kDispatchKey);
-  const std::string* name = dispatch == event.end() ? nullptr : std::get_if<std::string>(&static_cast<const com::tarsil::vantor::turbomodule::JSValueVariant&>(dispatch->second));
+  const std::string* name = dispatch == event.end() ? nullptr : std::get_if<std::string>(&dispatch->second);
   logger_.warn("%s: no event function for this client, %s dropped", "sendEvent",
                name != nullptr ? name->c_str() : "event");
 }

@@ -67,6 +67,11 @@ class QuorClientTurboModule : public NativeQuorClientTurboModuleCxxSpec {
   // logs "<outcome> status=<n>".
   Promise statusPromise(const char* method, std::string request, std::string outcome,
                         std::function<int(quban::QuorClientConnControl&)> operation);
+  // A query resolved with {"status": n} and, when n is 0, "response": the document that the
+  // client call wrote, as an object. Its body logs request, makes the call and logs
+  // "<method> status=<n>".
+  Promise documentPromise(const char* method, std::string request,
+                          std::function<int(quban::QuorClientConnControl&, std::string&)> operation);
   // The body's one client call; status 1 and an error line when there is no client yet.
   template <class Operation>
   int callClient(const char* method, Operation&& operation);

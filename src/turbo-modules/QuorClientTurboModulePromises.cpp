@@ -42,27 +42,13 @@ __attribute__((format(printf, 1, 2))) std::string formatted(const char* format, 
 // The response text for the info line: the pairing key, a "keydata" member of the answer,
 // is written as one X per byte of its text (one X for a value that is not a string).
 std::string pairingResponseForLog(JSValue message) {
-  using com::tarsil::vantor::turbomodule::JSValueVariant;
-  auto* answer = std::get_if<JSObject>(&static_cast<JSValueVariant&>(message));
+  auto* answer = std::get_if<JSObject>(&message);
   const auto key = answer != nullptr ? answer->find("keydata") : JSObject::iterator();
   if (answer != nullptr && key != answer->end()) {
-    const auto* text = std::get_if<std::string>(&static_cast<const JSValueVariant&>(key->second));
+    const auto* text = std::get_if<std::string>(&key->second);
     key->second = std::string(text != nullptr ? text->size() : 1, 'X');
   }
   return convertNativeJSValueToJsonString(message);
-}
-
-// The object of a query: the status, and the response only when the status is 0.
-template <class Response>
-JSObject queryResult(int status, Response&& response) {
-  JSObject result = makeStatusObject(status);
-  if (status == 0) result[kResponseKey] = std::forward<Response>(response);
-  return result;
-}
-
-// The document text of a successful query as an object.
-JSObject documentObject(const std::string& text) {
-  return convertJsonContainerToJSObject(JsonContainer::parseJson(text));
 }
 
 }  // namespace
@@ -100,6 +86,20 @@ Promise QuorClientTurboModule::statusPromise(const char* method, std::string req
     const int status = callClient(method, operation);
     logger_.info("%s status=%d", outcome.c_str(), status);
     promise->resolve(makeStatusObject(status));
+  });
+}
+
+Promise QuorClientTurboModule::documentPromise(const char* method, std::string request,
+                                               std::function<int(Client&, std::string&)> operation) {
+  return Promise([this, method, request = std::move(request),
+                  operation = std::move(operation)](std::shared_ptr<Promise> promise) {
+    logger_.info("%s", request.c_str());
+    std::string document;
+    const int status = callClient(method, [&](Client& client) { return operation(client, document); });
+    logger_.info("%s status=%d", method, status);
+    JSObject result = makeStatusObject(status);
+    if (status == 0) result[kResponseKey] = convertJsonContainerToJSObject(JsonContainer::parseJson(document));
+    promise->resolve(result);
   });
 }
 
@@ -189,8 +189,9 @@ Promise QuorClientTurboModule::getAccessoryList(std::string listType) {
     const int status =
         callClient("getAccessoryList", [&](Client& client) { return client.getAccessoryList(listType, texts); });
     logger_.info("getAccessoryList status=%d", status);
-    JSArray accessories;
+    JSObject result = makeStatusObject(status);
     if (status == 0) {
+      JSArray accessories;
       for (const std::string& text : texts) {
         logger_.debug("getAccessoryList accessory basic info:%s", text.c_str());
         JSObject accessory;
@@ -200,35 +201,28 @@ Promise QuorClientTurboModule::getAccessoryList(std::string listType) {
         }
       }
       logger_.info("getAccessoryList num accesories=%d", static_cast<int>(accessories.size()));
+      result[kResponseKey] = std::move(accessories);
     }
-    promise->resolve(queryResult(status, std::move(accessories)));
+    promise->resolve(result);
   });
 }
 
 Promise QuorClientTurboModule::getAccessoryInfo(std::string accessory, bool needExtraInfo,
                                                 std::vector<std::string> keys) {
-  return Promise([this, accessory, needExtraInfo, keys](std::shared_ptr<Promise> promise) {
-    logger_.info("getAccessoryInfo accessory=%s needExtraInfo=%s with %d keys", accessory.c_str(),
-                 yesNo(needExtraInfo), static_cast<int>(keys.size()));
-    std::string info;
-    const int status = callClient("getAccessoryInfo", [&](Client& client) {
-      return client.getAccessoryInfo(accessory, needExtraInfo, keys, info);
-    });
-    logger_.info("getAccessoryInfo status=%d", status);
-    promise->resolve(queryResult(status, status == 0 ? documentObject(info) : JSObject()));
-  });
+  return documentPromise("getAccessoryInfo",
+                         formatted("getAccessoryInfo accessory=%s needExtraInfo=%s with %d keys", accessory.c_str(),
+                                   yesNo(needExtraInfo), static_cast<int>(keys.size())),
+                         [=](Client& client, std::string& info) {
+                           return client.getAccessoryInfo(accessory, needExtraInfo, keys, info);
+                         });
 }
 
 Promise QuorClientTurboModule::getAccessoryConfiguration(std::string accessory) {
-  return Promise([this, accessory](std::shared_ptr<Promise> promise) {
-    logger_.info("getAccessoryConfiguration accessory=%s", accessory.c_str());
-    std::string configuration;
-    const int status = callClient("getAccessoryConfiguration", [&](Client& client) {
-      return client.getAccessoryConfiguration(accessory, configuration);
-    });
-    logger_.info("getAccessoryConfiguration status=%d", status);
-    promise->resolve(queryResult(status, status == 0 ? documentObject(configuration) : JSObject()));
-  });
+  return documentPromise("getAccessoryConfiguration",
+                         formatted("getAccessoryConfiguration accessory=%s", accessory.c_str()),
+                         [=](Client& client, std::string& configuration) {
+                           return client.getAccessoryConfiguration(accessory, configuration);
+                         });
 }
 
 }  // namespace com::tarsil::quor::client

@@ -4,13 +4,7 @@
 // the built files (set by the CTest registration).
 const { test } = require('node:test');
 const assert = require('node:assert/strict');
-const { runChild } = require('./support/bridge');
-
-function loadControl() {
-  const m = { exports: {} };
-  process.dlopen(m, process.env.CONNECTIVITY_CONTROL);
-  return m.exports;
-}
+const { runChild, loadControl } = require('./support/bridge');
 
 const sim = loadControl();
 

@@ -1,15 +1,11 @@
 'use strict';
 // The module as the runtime links it: its methods, the bridge's checks of their arguments,
 // initialize and deinitialize against the stand-in service, and which function gets events.
-const { test, after } = require('node:test');
+const { test } = require('node:test');
 const assert = require('node:assert/strict');
-const {
-  loadControl, loadModule, ModuleLog, EventRecorder, settle, runChild, TYPES, NOTHING_HELD,
-} = require('./support');
+const { moduleSession, EventRecorder, settle, runChild, TYPES, NOTHING_HELD } = require('./support');
 
-const sim = loadControl();
-const log = new ModuleLog();
-const mod = loadModule();
+const { sim, log, mod } = moduleSession();
 const loadLines = log.take();
 
 const M = '[QuorClientTurboModule]';
@@ -58,9 +54,6 @@ function fresh(scenario = {}) {
   sim.install({ testClock: true, ...scenario });
   log.take();
 }
-
-// The module gives the event function back, so the process can end.
-after(() => mod.deinitialize());
 
 const paired = (identity) => ({ kind: 'associationState', identity, text: 'PAIRED' });
 

@@ -6,12 +6,6 @@ const assert = require('node:assert/strict');
 const { after } = require('node:test');
 const bridge = require('../support/bridge');
 
-function loadControl() {
-  const m = { exports: {} };
-  process.dlopen(m, process.env.CONNECTIVITY_CONTROL);
-  return m.exports;
-}
-
 // The module's and the client's lines: "LEVEL\t[Tag]text".
 const TAGGED = /^\w+\t\[/;
 
@@ -86,7 +80,7 @@ const REMOTE = basicsJson('REMOTE_CONTROLLER', 'rc-0001', 'Living Room Remote', 
 // The service's control, a log cursor and the module of this test file. After the file's
 // tests the module gives its event function back, so that the process can end.
 function moduleSession() {
-  const sim = loadControl();
+  const sim = bridge.loadControl();
   const log = new ModuleLog();
   const mod = bridge.loadModule();
   after(() => mod.deinitialize());
@@ -102,6 +96,6 @@ function moduleSession() {
 }
 
 module.exports = {
-  ...bridge, loadControl, ModuleLog, EventRecorder, settle, moduleSession, basicsJson, NOTHING_HELD, SERVICE_FAILURES,
+  ...bridge, ModuleLog, EventRecorder, settle, moduleSession, basicsJson, NOTHING_HELD, SERVICE_FAILURES,
   REMOTE,
 };

@@ -31,6 +31,13 @@ function loadModule() {
   return module.exports;
 }
 
+// The stand-in service's control (CONNECTIVITY_CONTROL names connectivity_control.node).
+function loadControl() {
+  const control = { exports: {} };
+  process.dlopen(control, process.env.CONNECTIVITY_CONTROL);
+  return control.exports;
+}
+
 // The bridge's lines as "LEVEL\tmessage", with the line number of failure reports
 // replaced by N: "(File.cpp:N) - ...".
 function bridgeLines(file = logFile) {
@@ -98,4 +105,4 @@ const TYPES = {
   callback: 'com::tarsil::vantor::turbomodule::Callback',
 };
 
-module.exports = { loadModule, hostPath, LogCursor, bridgeLines, delay, runChild, TYPES };
+module.exports = { loadModule, loadControl, hostPath, LogCursor, bridgeLines, delay, runChild, TYPES };
