@@ -107,6 +107,9 @@ class ClientFeatureTest : public ClientServiceTest {
     }
     stop = true;
     service.join();
+    // The emitter may leave thousands of notifications queued; on a loaded machine they take
+    // longer than the default wait to drain.
+    EXPECT_TRUE(stub::WaitIdle(std::chrono::minutes(3)));
     Lines_ expected;
     for (int i = 0; i < ones; ++i) expected.insert(expected.end(), failure.begin(), failure.end());
     Lines_ written;
