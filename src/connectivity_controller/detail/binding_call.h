@@ -3,11 +3,8 @@
 // rest into the binding's result.
 #pragma once
 
-#include <string_view>
-
 #include "ozmi/abi/abi_call.h"
 #include "ozmi/detail/abi_result-inl.h"
-#include "ozmi/detail/format-impl.h"
 #include "ozmi/detail/ptr-impl.h"
 
 namespace ozmi::iface::com::tarsil::vantor::connectivity_controller::binding_detail {
@@ -37,9 +34,7 @@ R ValueCall(I* self, const SlotDecl<Fn>& decl, Words... words) {
 // A result that breaks the calling convention: "<interface>.<method> returned <what>".
 template <class I, class Fn>
 [[noreturn]] void ThrowBrokenResult(const SlotDecl<Fn>& decl, const char* what) {
-  const std::string_view owner = I::kId.name;
-  ::ozmi::detail::ThrowAbiBreakError(::ozmi::detail::Format(
-      "%.*s.%s returned %s", static_cast<int>(owner.size()), owner.data(), decl.method, what));
+  ::ozmi::detail::ThrowBrokenResult(I::kId.name, decl.method, what);
 }
 
 // An interface result declared never null: a null answer without an error breaks the

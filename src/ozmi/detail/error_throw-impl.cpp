@@ -55,4 +55,9 @@ void ThrowNoSuchInterfaceError(StringView interfaceName) {
 
 void ThrowAbiBreakError(StringView message) { throw errors::AbiBreakError<void>(message); }
 
+void ThrowBrokenResult(StringView interfaceName, const char* method, const char* what) {
+  ThrowAbiBreakError(Format("%.*s.%s returned %s", static_cast<int>(interfaceName.size()),
+                            interfaceName.data(), method, what));
+}
+
 }  // namespace ozmi::detail

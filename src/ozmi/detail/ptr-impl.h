@@ -33,6 +33,9 @@ struct ViewPtrPolicy {};
 [[noreturn]] void ThrowNoSuchInterfaceError(StringView interfaceName);
 // Raise AbiBreakError with message: an answer of the framework broke the calling convention.
 [[noreturn]] void ThrowAbiBreakError(StringView message);
+// Raise AbiBreakError "<interface>.<method> returned <what>": a result the interface
+// declares (such as never null) broke the calling convention.
+[[noreturn]] void ThrowBrokenResult(StringView interfaceName, const char* method, const char* what);
 
 template <class I, class Policy = OwningPtrPolicy>
 class BasePtr {

@@ -32,8 +32,7 @@ struct IProcess : IStandard {
   ::ozmi::BasePtr<IStandard> getComponent(::ozmi::StringView name) {
     ::ozmi::BasePtr<IStandard> component =
         ComponentCall(::ozmi::abi::slots::kProcessGetComponent, name);
-    if (!component)
-      ::ozmi::detail::ThrowAbiBreakError("com.tarsil.ozmi.IProcess.getComponent returned null");
+    if (!component) ::ozmi::detail::ThrowBrokenResult(kId.name, "getComponent", "null");
     return component;
   }
   ::ozmi::BasePtr<IStandard> tryGetComponent(::ozmi::StringView name) {

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <type_traits>
 #include <typeinfo>
+#include <utility>
 #include <vector>
 
 #include "../listeners/fake_service_object.h"
@@ -121,6 +122,14 @@ struct Env {
   bool withError = false;  // the answer carries an error too
 };
 
+// The elements' texts, joined by blanks.
+template <class A, class Text>
+std::string Joined(const A& all, Text text) {
+  std::string joined;
+  for (const auto& e : all) joined += (joined.empty() ? "" : " ") + text(e);
+  return joined;
+}
+
 // The scripted answer of each result kind, and how the binding's result reads.
 template <class R>
 struct Answer;
@@ -186,27 +195,28 @@ struct Answer<cc::CapabilityArray> {
     };
   }
   static std::string Read(const cc::CapabilityArray& r) {
-    std::string text;
-    for (const cc::Capability& c : r) text += (text.empty() ? "" : " ") + c.value.str();
-    return text;
+    return Joined(r, [](const cc::Capability& c) { return c.value.str(); });
   }
   static constexpr const char* kRead = "KEYBOARD RINGABLE";
 };
 template <>
 struct Answer<cc::AccessoryArray> {
-  static void Script(Env& env, bool) {
-    env.probe.fill = [&env](void* object) {
+  // Fills the result object with A1, then A2 or, with nullSecond, a null element.
+  static std::function<void(void*)> Filler(Env& env, bool nullSecond) {
+    return [&env, nullSecond](void* object) {
       auto* all = static_cast<cc::AccessoryArray*>(object);
+      BasePtr<cc::IAccessory> second;
+      if (!nullSecond)
+        second = View<cc::IAccessory>::Adopt(static_cast<cc::IAccessory*>(env.second.face()));
       const BasePtr<cc::IAccessory> two[] = {
           View<cc::IAccessory>::Adopt(static_cast<cc::IAccessory*>(env.first.face())),
-          View<cc::IAccessory>::Adopt(static_cast<cc::IAccessory*>(env.second.face()))};
+          std::move(second)};
       all->insert(all->end(), std::begin(two), std::end(two));
     };
   }
+  static void Script(Env& env, bool) { env.probe.fill = Filler(env, false); }
   static std::string Read(const cc::AccessoryArray& r) {
-    std::string text;
-    for (const BasePtr<cc::IAccessory>& a : r) text += (text.empty() ? "" : " ") + LabelOf(a.get());
-    return text;
+    return Joined(r, [](const BasePtr<cc::IAccessory>& a) { return LabelOf(a.get()); });
   }
   static constexpr const char* kRead = "A1 A2";
 };
@@ -288,12 +298,7 @@ std::function<void(Env&, const Case&)> Bind(R (I::*method)(P...), A... args) {
 
     // A null element in an array of interfaces: raised; the elements it came with are released.
     if constexpr (std::is_same_v<R, cc::AccessoryArray>) {
-      probe.fill = [&env](void* object) {
-        auto* all = static_cast<cc::AccessoryArray*>(object);
-        const BasePtr<cc::IAccessory> two[] = {
-            View<cc::IAccessory>::Adopt(static_cast<cc::IAccessory*>(env.first.face())), nullptr};
-        all->insert(all->end(), std::begin(two), std::end(two));
-      };
+      probe.fill = Answer<R>::Filler(env, true);
       try {
         call();
         ADD_FAILURE() << "null element passed on";
