@@ -139,6 +139,7 @@ class Service {
   void StartDfu(const std::string& identity);
 
  private:
+  struct Run;
   struct SearchRun;
   struct VisibilityRun;
   struct Pairing {
@@ -206,7 +207,30 @@ class Service {
   void QueueDiscoveryStarted(const std::shared_ptr<SearchRun>& run, bool now);
   void QueueDiscovered(const std::shared_ptr<SearchRun>& run, std::vector<std::string> identities, bool now);
   // Takes run out of slot (when it is there) and cancels its timers.
-  void Retire(std::shared_ptr<SearchRun>& slot, const std::shared_ptr<SearchRun>& run);
+  template <class R>
+  void Retire(std::shared_ptr<R>& slot, const std::shared_ptr<R>& run) {
+    std::vector<uint64_t> timers;
+    {
+      std::lock_guard lock(mu_);
+      if (slot == run) slot = nullptr;
+      timers.swap(run->timers);
+    }
+    CancelTimers(timers);
+  }
+  // Gives the run the timers armed for it after the lock was given back; when the run has
+  // left its slot meanwhile (ended, replaced, or dropped by an installation), cancels them.
+  template <class R>
+  void KeepTimers(const std::shared_ptr<R>& slot, const std::shared_ptr<R>& run, std::vector<uint64_t> timers) {
+    {
+      std::lock_guard lock(mu_);
+      if (slot == run) {
+        run->timers.insert(run->timers.end(), timers.begin(), timers.end());
+        return;
+      }
+    }
+    CancelTimers(timers);
+  }
+  void CancelTimers(const std::vector<uint64_t>& timers);
   // Whether the run's final notification has been delivered.
   bool Ended(const SearchRun& run);
   // Sets a run's ended flag; false when it was set already.
