@@ -308,11 +308,15 @@ void Service::QueueRequest(const std::string& identity, Pairing pairing, bool no
   const uint64_t timer = scheduler_.After(kPairingResponseTimeout, [this, identity, id = pairing.id] {
     PairingTimedOut(identity, id);
   });
+  bool pending = false;
   {
     std::lock_guard lock(mu_);
     const auto it = pairings_.find(identity);
-    if (it != pairings_.end() && it->second.id == pairing.id) it->second.timer = timer;
+    pending = it != pairings_.end() && it->second.id == pairing.id;
+    if (pending) it->second.timer = timer;
   }
+  // Answered, stopped or replaced meanwhile: nothing left to time out.
+  if (!pending) scheduler_.Cancel(timer);
   QueueAccessoryStep(identity, [this, identity, variant = pairing.variant, key = pairing.key] {
     DeliverPairingRequest(identity, variant, key);
   }, now);
