@@ -88,11 +88,11 @@ void Service::StartDiscovery(SearchSettings settings, void* listener) {
   }
   std::vector<uint64_t> timers;
   for (size_t k = 1; k < batches.size() && kBatchInterval * k < duration; ++k) {
-    timers.push_back(scheduler_.After(kBatchInterval * k, [this, run, batch = batches[k]] {
+    timers.push_back(After(kBatchInterval * k, [this, run, batch = batches[k]] {
       QueueDiscovered(run, batch, false);
     }));
   }
-  timers.push_back(scheduler_.After(duration, [this, run] { EndDiscovery(run, false); }));
+  timers.push_back(After(duration, [this, run] { EndDiscovery(run, false); }));
   KeepTimers(discovery_, run, std::move(timers));
 }
 
@@ -192,7 +192,7 @@ void Service::StartVisibility(VisibilitySettings settings) {
     EndVisibility(run, now);
     return;
   }
-  KeepTimers(visibility_, run, {scheduler_.After(duration, [this, run] { EndVisibility(run, false); })});
+  KeepTimers(visibility_, run, {After(duration, [this, run] { EndVisibility(run, false); })});
 }
 
 void Service::EndVisibility(const std::shared_ptr<VisibilityRun>& run, bool now) {
@@ -258,7 +258,7 @@ void Service::StartAutoPair(SearchSettings settings) {
     EndAutoPair(run, now);
     return;
   }
-  KeepTimers(autopair_, run, {scheduler_.After(duration, [this, run] { EndAutoPair(run, false); })});
+  KeepTimers(autopair_, run, {After(duration, [this, run] { EndAutoPair(run, false); })});
 }
 
 void Service::EndAutoPair(const std::shared_ptr<SearchRun>& run, bool now) {
@@ -305,7 +305,7 @@ void Service::StartPairing(const std::string& identity) {
 }
 
 void Service::QueueRequest(const std::string& identity, Pairing pairing, bool now) {
-  const uint64_t timer = scheduler_.After(kPairingResponseTimeout, [this, identity, id = pairing.id] {
+  const uint64_t timer = After(kPairingResponseTimeout, [this, identity, id = pairing.id] {
     PairingTimedOut(identity, id);
   });
   bool pending = false;
@@ -502,7 +502,7 @@ void Service::StartDfu(const std::string& identity) {
     QueueAccessoryStep(identity, finish, true);
     return;
   }
-  scheduler_.After(kFirmwareUpdateTime, [this, identity, finish] { QueueAccessoryStep(identity, finish, false); });
+  After(kFirmwareUpdateTime, [this, identity, finish] { QueueAccessoryStep(identity, finish, false); });
 }
 
 }  // namespace connectivity_sim

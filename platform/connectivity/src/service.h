@@ -19,6 +19,7 @@
 #include <mutex>
 #include <optional>
 #include <set>
+#include <shared_mutex>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -174,6 +175,9 @@ class Service {
   // with `now`, on this thread at once. Steps of a previous installation are dropped.
   void Queue(const std::string& flow, std::string lane, Step step, bool now);
   bool Current(uint64_t generation);
+  // Runs task once `delay` has passed, unless the service has been installed again by then;
+  // the id cancels it. An installation waits for a task that is running.
+  uint64_t After(std::chrono::nanoseconds delay, Step task);
   // The run in `slot` (a copy of the pointer) and whether calls deliver at once.
   template <class Run>
   std::pair<std::shared_ptr<Run>, bool> Running(const std::shared_ptr<Run>& slot) {
@@ -258,6 +262,9 @@ class Service {
   Registry registry_;
   std::atomic<size_t> objects_{0};
 
+  // Held shared while a timer task runs, exclusively while Install moves to a new
+  // generation; taken before mu_.
+  std::shared_mutex installing_;
   std::mutex mu_;
   uint64_t generation_ = 1;
   std::vector<Accessory> accessories_;
