@@ -195,11 +195,11 @@ void Service::StartVisibility(VisibilitySettings settings) {
   KeepTimers(visibility_, run, {After(duration, [this, run] { EndVisibility(run, false); })});
 }
 
+// Only the run that is started stops: one ended already, or replaced by a new start (its
+// duration may run out while the new start replaces it), notifies nothing.
 void Service::EndVisibility(const std::shared_ptr<VisibilityRun>& run, bool now) {
-  Retire(visibility_, run);
-  QueueFeatureStep(kVisibilityFlow, [this, run] {
-    if (EndOnce(run->ended)) DeliverVisibility(false);
-  }, now);
+  if (!Retire(visibility_, run)) return;
+  QueueFeatureStep(kVisibilityFlow, [this] { DeliverVisibility(false); }, now);
 }
 
 void Service::StopVisibility() {

@@ -18,10 +18,9 @@ inline constexpr std::string_view kErrorFlow = "error";
 
 inline std::string AccessoryFlow(const std::string& identity) { return "accessory:" + identity; }
 
-// What every feature run has: whether its final notification has been delivered, and the
-// timers that end it (or deliver its later steps). Both guarded by Service::mu_.
+// What every feature run has: the timers that end it (or deliver its later steps), guarded
+// by Service::mu_.
 struct Service::Run {
-  bool ended = false;
   std::vector<uint64_t> timers;
 };
 
@@ -38,6 +37,7 @@ struct Service::SearchRun : Run {
   ListenerReferences& refs;
   SearchSettings settings;
   void* listener = nullptr;  // guarded by Service::mu_
+  bool ended = false;        // STOPPED delivered; guarded by Service::mu_
 };
 
 struct Service::VisibilityRun : Run {

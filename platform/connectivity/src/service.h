@@ -210,16 +210,20 @@ class Service {
 
   void QueueDiscoveryStarted(const std::shared_ptr<SearchRun>& run, bool now);
   void QueueDiscovered(const std::shared_ptr<SearchRun>& run, std::vector<std::string> identities, bool now);
-  // Takes run out of slot (when it is there) and cancels its timers.
+  // Takes run out of slot (when it is there) and cancels its timers; false when it was not
+  // there (ended, replaced, or dropped by an installation).
   template <class R>
-  void Retire(std::shared_ptr<R>& slot, const std::shared_ptr<R>& run) {
+  bool Retire(std::shared_ptr<R>& slot, const std::shared_ptr<R>& run) {
     std::vector<uint64_t> timers;
+    bool running = false;
     {
       std::lock_guard lock(mu_);
-      if (slot == run) slot = nullptr;
+      running = slot == run;
+      if (running) slot = nullptr;
       timers.swap(run->timers);
     }
     CancelTimers(timers);
+    return running;
   }
   // Gives the run the timers armed for it after the lock was given back; when the run has
   // left its slot meanwhile (ended, replaced, or dropped by an installation), cancels them.
