@@ -179,8 +179,8 @@ class Service {
   // the id cancels it. An installation waits for a task that is running.
   uint64_t After(std::chrono::nanoseconds delay, Step task);
   // The run in `slot` (a copy of the pointer) and whether calls deliver at once.
-  template <class Run>
-  std::pair<std::shared_ptr<Run>, bool> Running(const std::shared_ptr<Run>& slot) {
+  template <class R>
+  std::pair<std::shared_ptr<R>, bool> Running(const std::shared_ptr<R>& slot) {
     std::lock_guard lock(mu_);
     return {slot, syncFinal_};
   }
