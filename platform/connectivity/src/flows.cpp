@@ -34,11 +34,11 @@ bool Listed(const std::vector<std::string>& wanted, const std::string& value) {
 bool Discoverable(const Accessory& a) { return a.discoverable; }
 bool AutoPairCandidate(const Accessory& a) { return a.autopairTarget && !a.associated; }
 
-void Cancel(Scheduler& scheduler, const std::vector<uint64_t>& timers) {
-  for (uint64_t t : timers) scheduler.Cancel(t);
-}
-
 }  // namespace
+
+void Service::CancelTimers(const std::vector<uint64_t>& timers) {
+  for (uint64_t t : timers) scheduler_.Cancel(t);
+}
 
 std::vector<std::string> Service::MatchingLocked(const SearchSettings& settings, bool (*wanted)(const Accessory&)) {
   std::vector<std::string> identities;
@@ -88,13 +88,12 @@ void Service::StartDiscovery(SearchSettings settings, void* listener) {
   }
   std::vector<uint64_t> timers;
   for (size_t k = 1; k < batches.size() && kBatchInterval * k < duration; ++k) {
-    timers.push_back(scheduler_.After(kBatchInterval * k, [this, run, batch = batches[k]] {
+    timers.push_back(After(kBatchInterval * k, [this, run, batch = batches[k]] {
       QueueDiscovered(run, batch, false);
     }));
   }
-  timers.push_back(scheduler_.After(duration, [this, run] { EndDiscovery(run, false); }));
-  std::lock_guard lock(mu_);
-  run->timers = std::move(timers);
+  timers.push_back(After(duration, [this, run] { EndDiscovery(run, false); }));
+  KeepTimers(discovery_, run, std::move(timers));
 }
 
 void Service::QueueDiscoveryStarted(const std::shared_ptr<SearchRun>& run, bool now) {
@@ -163,16 +162,6 @@ bool Service::Ended(const SearchRun& run) {
   return run.ended;
 }
 
-void Service::Retire(std::shared_ptr<SearchRun>& slot, const std::shared_ptr<SearchRun>& run) {
-  std::vector<uint64_t> timers;
-  {
-    std::lock_guard lock(mu_);
-    if (slot == run) slot = nullptr;
-    timers.swap(run->timers);
-  }
-  Cancel(scheduler_, timers);
-}
-
 bool Service::EndOnce(bool& ended) {
   std::lock_guard lock(mu_);
   return !std::exchange(ended, true);
@@ -189,36 +178,28 @@ void Service::StopDiscovery() {
 void Service::StartVisibility(VisibilitySettings settings) {
   auto run = std::make_shared<VisibilityRun>();
   run->settings = std::move(settings);
-  uint64_t oldTimer = 0;  // the replaced run's duration; its fields are guarded by mu_
+  std::vector<uint64_t> oldTimers;  // the replaced run's duration
   bool now = false;
   {
     std::lock_guard lock(mu_);
-    if (const auto old = std::exchange(visibility_, run)) oldTimer = std::exchange(old->timer, 0);
+    if (const auto old = std::exchange(visibility_, run)) oldTimers.swap(old->timers);
     now = syncFinal_;
   }
-  scheduler_.Cancel(oldTimer);
+  CancelTimers(oldTimers);
   QueueFeatureStep(kVisibilityFlow, [this] { DeliverVisibility(true); }, now);
   const std::chrono::nanoseconds duration = ToNanoseconds(run->settings.duration);
   if (duration.count() == 0) {
     EndVisibility(run, now);
     return;
   }
-  const uint64_t timer = scheduler_.After(duration, [this, run] { EndVisibility(run, false); });
-  std::lock_guard lock(mu_);
-  run->timer = timer;
+  KeepTimers(visibility_, run, {After(duration, [this, run] { EndVisibility(run, false); })});
 }
 
+// Only the run that is started stops: one ended already, or replaced by a new start (its
+// duration may run out while the new start replaces it), notifies nothing.
 void Service::EndVisibility(const std::shared_ptr<VisibilityRun>& run, bool now) {
-  uint64_t timer = 0;
-  {
-    std::lock_guard lock(mu_);
-    if (visibility_ == run) visibility_ = nullptr;
-    timer = std::exchange(run->timer, 0);
-  }
-  scheduler_.Cancel(timer);
-  QueueFeatureStep(kVisibilityFlow, [this, run] {
-    if (EndOnce(run->ended)) DeliverVisibility(false);
-  }, now);
+  if (!Retire(visibility_, run)) return;
+  QueueFeatureStep(kVisibilityFlow, [this] { DeliverVisibility(false); }, now);
 }
 
 void Service::StopVisibility() {
@@ -277,9 +258,7 @@ void Service::StartAutoPair(SearchSettings settings) {
     EndAutoPair(run, now);
     return;
   }
-  const uint64_t timer = scheduler_.After(duration, [this, run] { EndAutoPair(run, false); });
-  std::lock_guard lock(mu_);
-  run->timers.push_back(timer);
+  KeepTimers(autopair_, run, {After(duration, [this, run] { EndAutoPair(run, false); })});
 }
 
 void Service::EndAutoPair(const std::shared_ptr<SearchRun>& run, bool now) {
@@ -326,14 +305,18 @@ void Service::StartPairing(const std::string& identity) {
 }
 
 void Service::QueueRequest(const std::string& identity, Pairing pairing, bool now) {
-  const uint64_t timer = scheduler_.After(kPairingResponseTimeout, [this, identity, id = pairing.id] {
+  const uint64_t timer = After(kPairingResponseTimeout, [this, identity, id = pairing.id] {
     PairingTimedOut(identity, id);
   });
+  bool pending = false;
   {
     std::lock_guard lock(mu_);
     const auto it = pairings_.find(identity);
-    if (it != pairings_.end() && it->second.id == pairing.id) it->second.timer = timer;
+    pending = it != pairings_.end() && it->second.id == pairing.id;
+    if (pending) it->second.timer = timer;
   }
+  // Answered, stopped or replaced meanwhile: nothing left to time out.
+  if (!pending) scheduler_.Cancel(timer);
   QueueAccessoryStep(identity, [this, identity, variant = pairing.variant, key = pairing.key] {
     DeliverPairingRequest(identity, variant, key);
   }, now);
@@ -519,7 +502,7 @@ void Service::StartDfu(const std::string& identity) {
     QueueAccessoryStep(identity, finish, true);
     return;
   }
-  scheduler_.After(kFirmwareUpdateTime, [this, identity, finish] { QueueAccessoryStep(identity, finish, false); });
+  After(kFirmwareUpdateTime, [this, identity, finish] { QueueAccessoryStep(identity, finish, false); });
 }
 
 }  // namespace connectivity_sim

@@ -18,9 +18,15 @@ inline constexpr std::string_view kErrorFlow = "error";
 
 inline std::string AccessoryFlow(const std::string& identity) { return "accessory:" + identity; }
 
+// What every feature run has: the timers that end it (or deliver its later steps), guarded
+// by Service::mu_.
+struct Service::Run {
+  std::vector<uint64_t> timers;
+};
+
 // A discovery or autopair run. The discovery listener is held by the run until its STOPPED
 // notification has been delivered (or the run is dropped).
-struct Service::SearchRun {
+struct Service::SearchRun : Run {
   explicit SearchRun(ListenerReferences& r) : refs(r) {}
   SearchRun(const SearchRun&) = delete;
   SearchRun& operator=(const SearchRun&) = delete;
@@ -32,13 +38,10 @@ struct Service::SearchRun {
   SearchSettings settings;
   void* listener = nullptr;  // guarded by Service::mu_
   bool ended = false;        // STOPPED delivered; guarded by Service::mu_
-  std::vector<uint64_t> timers;
 };
 
-struct Service::VisibilityRun {
+struct Service::VisibilityRun : Run {
   VisibilitySettings settings;
-  bool ended = false;  // guarded by Service::mu_
-  uint64_t timer = 0;
 };
 
 }  // namespace connectivity_sim

@@ -34,6 +34,18 @@ bool Service::Current(uint64_t generation) {
   return generation == generation_;
 }
 
+uint64_t Service::After(std::chrono::nanoseconds delay, Step task) {
+  uint64_t generation = 0;
+  {
+    std::lock_guard lock(mu_);
+    generation = generation_;
+  }
+  return scheduler_.After(delay, [this, generation, task = std::move(task)] {
+    std::shared_lock installing(installing_);
+    if (Current(generation)) task();
+  });
+}
+
 void Service::Queue(const std::string& flow, std::string lane, Step step, bool now) {
   std::shared_ptr<Sequence> sequence;
   uint64_t generation = 0;
@@ -334,8 +346,9 @@ void Service::Install(const Scenario& scenario) {
   std::shared_ptr<VisibilityRun> visibility;
   std::map<std::string, std::shared_ptr<Sequence>> sequences;
   {
+    std::unique_lock installing(installing_);  // a running timer task has queued its steps
     std::lock_guard lock(mu_);
-    ++generation_;  // queued steps of the old installation do nothing
+    ++generation_;  // queued steps and timers of the old installation do nothing
     discovery = std::move(discovery_);
     autopair = std::move(autopair_);
     visibility = std::move(visibility_);

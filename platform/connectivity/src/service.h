@@ -19,6 +19,7 @@
 #include <mutex>
 #include <optional>
 #include <set>
+#include <shared_mutex>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -139,6 +140,7 @@ class Service {
   void StartDfu(const std::string& identity);
 
  private:
+  struct Run;
   struct SearchRun;
   struct VisibilityRun;
   struct Pairing {
@@ -173,9 +175,12 @@ class Service {
   // with `now`, on this thread at once. Steps of a previous installation are dropped.
   void Queue(const std::string& flow, std::string lane, Step step, bool now);
   bool Current(uint64_t generation);
+  // Runs task once `delay` has passed, unless the service has been installed again by then;
+  // the id cancels it. An installation waits for a task that is running.
+  uint64_t After(std::chrono::nanoseconds delay, Step task);
   // The run in `slot` (a copy of the pointer) and whether calls deliver at once.
-  template <class Run>
-  std::pair<std::shared_ptr<Run>, bool> Running(const std::shared_ptr<Run>& slot) {
+  template <class R>
+  std::pair<std::shared_ptr<R>, bool> Running(const std::shared_ptr<R>& slot) {
     std::lock_guard lock(mu_);
     return {slot, syncFinal_};
   }
@@ -205,8 +210,35 @@ class Service {
 
   void QueueDiscoveryStarted(const std::shared_ptr<SearchRun>& run, bool now);
   void QueueDiscovered(const std::shared_ptr<SearchRun>& run, std::vector<std::string> identities, bool now);
-  // Takes run out of slot (when it is there) and cancels its timers.
-  void Retire(std::shared_ptr<SearchRun>& slot, const std::shared_ptr<SearchRun>& run);
+  // Takes run out of slot (when it is there) and cancels its timers; false when it was not
+  // there (ended, replaced, or dropped by an installation).
+  template <class R>
+  bool Retire(std::shared_ptr<R>& slot, const std::shared_ptr<R>& run) {
+    std::vector<uint64_t> timers;
+    bool running = false;
+    {
+      std::lock_guard lock(mu_);
+      running = slot == run;
+      if (running) slot = nullptr;
+      timers.swap(run->timers);
+    }
+    CancelTimers(timers);
+    return running;
+  }
+  // Gives the run the timers armed for it after the lock was given back; when the run has
+  // left its slot meanwhile (ended, replaced, or dropped by an installation), cancels them.
+  template <class R>
+  void KeepTimers(const std::shared_ptr<R>& slot, const std::shared_ptr<R>& run, std::vector<uint64_t> timers) {
+    {
+      std::lock_guard lock(mu_);
+      if (slot == run) {
+        run->timers.insert(run->timers.end(), timers.begin(), timers.end());
+        return;
+      }
+    }
+    CancelTimers(timers);
+  }
+  void CancelTimers(const std::vector<uint64_t>& timers);
   // Whether the run's final notification has been delivered.
   bool Ended(const SearchRun& run);
   // Sets a run's ended flag; false when it was set already.
@@ -234,6 +266,9 @@ class Service {
   Registry registry_;
   std::atomic<size_t> objects_{0};
 
+  // Held shared while a timer task runs, exclusively while Install moves to a new
+  // generation; taken before mu_.
+  std::shared_mutex installing_;
   std::mutex mu_;
   uint64_t generation_ = 1;
   std::vector<Accessory> accessories_;
