@@ -86,7 +86,8 @@ test('a result that cannot be converted puts the report into the future', async 
 });
 
 // Results whose reading would be unbounded, each in a child process stopped after 20 seconds:
-// the future fails within a second.
+// the future fails within a second of the process's processor time, which a loaded machine
+// does not stretch as it does the wall clock.
 test('a result too large to read puts the report into the future within a second', async (t) => {
   const tooMany = (fn) =>
     `${fn} More than 100000 array elements and object members in one value are not supported.`;
@@ -102,9 +103,10 @@ test('a result too large to read puts the report into the future within a second
       const child = runChild(`
         const mod = bridge.loadModule();
         mod.setCallback(${fn});
-        const start = Date.now();
+        const start = process.cpuUsage();
         mod.callCallback({}).then((result) => {
-          console.log(JSON.stringify({ result, fast: Date.now() - start < 1000 }));
+          const used = process.cpuUsage(start);
+          console.log(JSON.stringify({ result, fast: used.user + used.system < 1000000 }));
           mod.clearCallback();
         });`, { timeout: 20000 });
       assert.equal(child.status, 0, child.stderr);

@@ -51,8 +51,8 @@ test('records queued when the worker exits are freed; later posts are refused', 
   const code = await runWorker(`
     mod.setCallback(() => {});
     mod.emit(2, 5);               // queued, not yet delivered
-    mod.emitLater(2, 3, 300);     // posted after the environment is gone
-    mod.resolveLater(300);        // settled after the environment is gone
+    mod.emitLater(2, 3, -1);      // posted once the environment is gone
+    mod.resolveLater(-1);         // settled once the environment is gone
     process.exit(0);`);
   assert.equal(code, 0);
   const counts = countAfterRegistration(log.take());

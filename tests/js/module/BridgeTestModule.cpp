@@ -48,8 +48,10 @@ BridgeTestModule::~BridgeTestModule() {
   std::vector<std::thread> threads;
   {
     std::lock_guard<std::mutex> lock(threadsMutex_);
+    destroying_ = true;
     threads.swap(threads_);
   }
+  destroyingSet_.notify_all();
   for (auto& thread : threads) thread.join();
   logMessage(1, "BridgeTestModule: destroyed instance " + std::to_string(instanceId_));
 }
@@ -271,7 +273,7 @@ int BridgeTestModule::emit(int threads, int perThread) {
 int BridgeTestModule::emitLater(int threads, int perThread, int delayMs) {
   for (int t = 0; t < threads; ++t) {
     startThread(std::thread([this, t, perThread, delayMs] {
-      std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
+      waitLater(delayMs);
       for (int i = 0; i < perThread; ++i) callback_.invoke(JSObject{{"seq", i}, {"thread", t}});
     }));
   }
@@ -281,8 +283,8 @@ int BridgeTestModule::emitLater(int threads, int perThread, int delayMs) {
 Promise BridgeTestModule::resolveLater(int delayMs) {
   pause();
   return Promise([this, delayMs](std::shared_ptr<Promise> promise) {
-    startThread(std::thread([promise, delayMs] {
-      std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
+    startThread(std::thread([this, promise, delayMs] {
+      waitLater(delayMs);
       promise->resolve(statusObject(0));
     }));
   });
@@ -303,6 +305,15 @@ Promise BridgeTestModule::callCallback(JSObject argument) {
       }
     }));
   });
+}
+
+void BridgeTestModule::waitLater(int delayMs) {
+  if (delayMs >= 0) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
+    return;
+  }
+  std::unique_lock<std::mutex> lock(threadsMutex_);
+  destroyingSet_.wait(lock, [this] { return destroying_; });
 }
 
 void BridgeTestModule::startThread(std::thread thread) {

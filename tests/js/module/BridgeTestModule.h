@@ -4,6 +4,7 @@
 // event threads that call a stored Callback.
 #pragma once
 
+#include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -55,6 +56,8 @@ class BridgeTestModule : public VantorTurboModule {
   int setCallback(Callback callback);
   int clearCallback();
   int emit(int threads, int perThread);
+  // The threads or the thread wait `delayMs` milliseconds after the call; a negative delay:
+  // until the module is being destroyed, that is until its environment has gone.
   int emitLater(int threads, int perThread, int delayMs);
   Promise resolveLater(int delayMs);
   Promise callCallback(JSObject argument);
@@ -62,13 +65,17 @@ class BridgeTestModule : public VantorTurboModule {
  private:
   void startThread(std::thread thread);
   void pause() const;
+  // A started thread: waits as emitLater and resolveLater say.
+  void waitLater(int delayMs);
 
   const int instanceId_;
   int bodyRuns_ = 0;
   int pauseMicros_ = 0;
   Callback callback_;
-  std::mutex threadsMutex_;
+  std::mutex threadsMutex_;  // guards threads_ and destroying_
   std::vector<std::thread> threads_;
+  bool destroying_ = false;
+  std::condition_variable destroyingSet_;
 };
 
 }  // namespace bridge_test
