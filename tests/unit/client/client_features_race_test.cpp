@@ -101,20 +101,13 @@ std::optional<int> Operate(quban::QuorClientConnControl& client, std::mt19937& r
 class ClientFeaturesRaceTest : public ClientFeatureTest {};
 
 TEST_F(ClientFeaturesRaceTest, OverlappingFeaturesWhileClientsComeAndGo) {
-  std::atomic<bool> stop{false};
-  std::thread clock([&] {
-    std::mt19937 random(12);
-    while (!stop) {
-      stub::AdvanceClock(std::chrono::milliseconds(random() % 700));
-      std::this_thread::sleep_for(300us);
-    }
+  RepeatingThread clock([random = std::mt19937(12)]() mutable {
+    stub::AdvanceClock(std::chrono::milliseconds(random() % 700));
+    std::this_thread::sleep_for(300us);
   });
-  std::thread emitter([&] {
-    std::mt19937 random(1212);
-    while (!stop) {
-      EmitSomething(random);
-      std::this_thread::sleep_for(200us);
-    }
+  RepeatingThread emitter([random = std::mt19937(1212)]() mutable {
+    EmitSomething(random);
+    std::this_thread::sleep_for(200us);
   });
 
   std::mt19937 random(20261212);
@@ -151,9 +144,8 @@ TEST_F(ClientFeaturesRaceTest, OverlappingFeaturesWhileClientsComeAndGo) {
     // The callback may go only once no event thread can reach it.
     events.reset();
   }
-  stop = true;
-  clock.join();
-  emitter.join();
+  clock.Stop();
+  emitter.Stop();
   // Every flow ends; the service gives back what it holds.
   stub::AdvanceClock(std::chrono::hours(1));
   ASSERT_TRUE(stub::WaitIdle());
