@@ -92,12 +92,9 @@ class ClientFeatureTest : public ClientServiceTest {
                           const std::set<int>& allowed,
                           const std::string& message, const Lines_& failure) {
     const size_t from = LogMark();
-    std::atomic<bool> stop{false};
-    std::thread service([&] {
-      while (!stop) {
-        stub::Emit(notification);
-        std::this_thread::yield();
-      }
+    RepeatingThread service([&] {
+      stub::Emit(notification);
+      std::this_thread::yield();
     });
     int ones = 0;
     for (int i = 0; i < 50000 && ones < 5; ++i) {
@@ -105,8 +102,7 @@ class ClientFeatureTest : public ClientServiceTest {
       EXPECT_EQ(allowed.count(status), 1u) << status;
       ones += status == 1 ? 1 : 0;
     }
-    stop = true;
-    service.join();
+    service.Stop();
     // The emitter may leave thousands of notifications queued; on a loaded machine they take
     // longer than the default wait to drain.
     EXPECT_TRUE(stub::WaitIdle(std::chrono::minutes(3)));

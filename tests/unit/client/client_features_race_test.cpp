@@ -8,6 +8,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <random>
 #include <set>
 #include <string>
@@ -60,8 +61,10 @@ void EmitSomething(std::mt19937& random) {
   stub::Emit(n);
 }
 
-// One operation of the module, as a promise body calls it; its status.
-int Operate(quban::QuorClientConnControl& client, std::mt19937& random) {
+// One operation of the module, as a promise body calls it; its status, or none when the
+// pairing response passed a service error on to its caller, as it does when the service
+// ended the request meanwhile (an aborted pairing) and refuses the response.
+std::optional<int> Operate(quban::QuorClientConnControl& client, std::mt19937& random) {
   const std::string identity = kIdentities[random() % 6];
   const uint32_t seconds = random() % 3;
   switch (random() % 11) {
@@ -78,7 +81,11 @@ int Operate(quban::QuorClientConnControl& client, std::mt19937& random) {
     case 5:
       return client.pairAccessory(identity);
     case 6:
-      return client.sendAccessoryPairingResponse(identity, R"({"variant":"CONSENT","keydata":"YES"})");
+      try {
+        return client.sendAccessoryPairingResponse(identity, R"({"variant":"CONSENT","keydata":"YES"})");
+      } catch (const quban::ConnectivityError&) {
+        return std::nullopt;
+      }
     case 7:
       return client.unpairAccessory(identity);
     case 8:
@@ -94,20 +101,13 @@ int Operate(quban::QuorClientConnControl& client, std::mt19937& random) {
 class ClientFeaturesRaceTest : public ClientFeatureTest {};
 
 TEST_F(ClientFeaturesRaceTest, OverlappingFeaturesWhileClientsComeAndGo) {
-  std::atomic<bool> stop{false};
-  std::thread clock([&] {
-    std::mt19937 random(12);
-    while (!stop) {
-      stub::AdvanceClock(std::chrono::milliseconds(random() % 700));
-      std::this_thread::sleep_for(300us);
-    }
+  RepeatingThread clock([random = std::mt19937(12)]() mutable {
+    stub::AdvanceClock(std::chrono::milliseconds(random() % 700));
+    std::this_thread::sleep_for(300us);
   });
-  std::thread emitter([&] {
-    std::mt19937 random(1212);
-    while (!stop) {
-      EmitSomething(random);
-      std::this_thread::sleep_for(200us);
-    }
+  RepeatingThread emitter([random = std::mt19937(1212)]() mutable {
+    EmitSomething(random);
+    std::this_thread::sleep_for(200us);
   });
 
   std::mt19937 random(20261212);
@@ -125,14 +125,16 @@ TEST_F(ClientFeaturesRaceTest, OverlappingFeaturesWhileClientsComeAndGo) {
     };
     auto own = std::make_unique<quban::QuorClientConnControl>();
     ASSERT_EQ(own->initialize(events.get()), 0);
-    for (int i = 0; i < 25; ++i) statuses.insert(Operate(*own, random));
+    for (int i = 0; i < 25; ++i) {
+      if (const std::optional<int> status = Operate(*own, random)) statuses.insert(*status);
+    }
     if (round % 2 == 0) {
       own->deinitialize();
       *retired = true;
       // Operations after deinitialize answer with a status too, or throw as pairing does.
       for (int i = 0; i < 5; ++i) {
         try {
-          statuses.insert(Operate(*own, random));
+          if (const std::optional<int> status = Operate(*own, random)) statuses.insert(*status);
         } catch (const ozmi::BaseError<void>&) {
         }
       }
@@ -142,9 +144,8 @@ TEST_F(ClientFeaturesRaceTest, OverlappingFeaturesWhileClientsComeAndGo) {
     // The callback may go only once no event thread can reach it.
     events.reset();
   }
-  stop = true;
-  clock.join();
-  emitter.join();
+  clock.Stop();
+  emitter.Stop();
   // Every flow ends; the service gives back what it holds.
   stub::AdvanceClock(std::chrono::hours(1));
   ASSERT_TRUE(stub::WaitIdle());

@@ -7,9 +7,13 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "client/QuorClientConnControl.h"
@@ -22,6 +26,29 @@
 namespace client_test {
 
 namespace stub = connectivity_stub;
+
+// Runs step again and again on a thread of its own until Stop() or its own end, so that an
+// assertion which ends a test early is reported instead of leaving a thread to be joined.
+class RepeatingThread {
+ public:
+  explicit RepeatingThread(std::function<void()> step)
+      : thread_([this, step = std::move(step)] {
+          while (!stop_) step();
+        }) {}
+  RepeatingThread(const RepeatingThread&) = delete;
+  RepeatingThread& operator=(const RepeatingThread&) = delete;
+  ~RepeatingThread() { Stop(); }
+
+  // Returns once the step that runs has ended.
+  void Stop() {
+    stop_ = true;
+    if (thread_.joinable()) thread_.join();
+  }
+
+ private:
+  std::atomic<bool> stop_{false};
+  std::thread thread_;
+};
 
 class ClientServiceTest : public ::testing::Test {
  protected:

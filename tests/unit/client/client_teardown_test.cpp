@@ -45,16 +45,14 @@ TEST_F(ClientTeardownTest, NotificationsFromSeveralThreadsWhileClientsComeAndGo)
       {"kb-0004", "kb-0004|USB Keyboard|accessory.protocol.USB|accessory.category.PERIPHERAL"},
       {"ph-0005", "ph-0005|Pocket Phone|accessory.protocol.BLUETOOTH|accessory.category.PHONE"},
   };
-  std::atomic<bool> stop{false};
-  std::thread emitter([&] {
+  RepeatingThread emitter([i = 0u]() mutable {
     const char* const identities[] = {"rc-0001", "gp-0002", "kb-0004", "ph-0005"};
     const char* const associations[] = {"ASSOCIATING", "PAIRED", "DISASSOCIATING"};
     const char* const connections[] = {"CONNECTING", "CONNECTED", "DISCONNECTING", "DISCONNECTED"};
-    for (unsigned i = 0; !stop; ++i) {
-      stub::Emit(Association(identities[i % 4], associations[i % 3]));
-      stub::Emit(Connection(identities[(i + 1) % 4], connections[i % 4]));
-      std::this_thread::sleep_for(200us);
-    }
+    stub::Emit(Association(identities[i % 4], associations[i % 3]));
+    stub::Emit(Connection(identities[(i + 1) % 4], connections[i % 4]));
+    ++i;
+    std::this_thread::sleep_for(200us);
   });
 
   std::vector<std::unique_ptr<RetiringCallback>> callbacks;
@@ -108,8 +106,7 @@ TEST_F(ClientTeardownTest, NotificationsFromSeveralThreadsWhileClientsComeAndGo)
     for (const RetiringCallback* cb : used) delivered += cb->Events().size();
     EXPECT_EQ(delivered, taken);
   }
-  stop = true;
-  emitter.join();
+  emitter.Stop();
   ASSERT_TRUE(stub::WaitIdle());
 
   size_t events = 0;
