@@ -60,6 +60,15 @@ class ClientPairingTest : public ClientFeatureTest {
     n.key = key;
     return n;
   }
+  // The pending request of `identity` is answered once: a first answer succeeds, and its
+  // completion releases the pairing group, so a second finds no request.
+  void ExpectOnlyOneAnswer(const std::string& identity) {
+    const std::string answer = R"({"variant":"COMPARE","keydata":"YES"})";
+    EXPECT_EQ(client->sendAccessoryPairingResponse(identity, answer), 0);
+    Idle();
+    EXPECT_EQ(client->sendAccessoryPairingResponse(identity, answer), 9);
+    Idle();
+  }
 };
 
 TEST_F(ClientPairingTest, EachVariantIsAskedWithItsDocumentAndTheResponseDecides) {
@@ -158,12 +167,8 @@ TEST_F(ClientPairingTest, RequestDocumentsCarryVariantAndKeyAsTheServiceGaveThem
     EXPECT_EQ(NewEvents(), Lines_{Request(kPad, row.document)});
   }
   EXPECT_EQ(stub::ListenerErrors(), std::vector<stub::ListenerError>{});
-  // One pending request for the accessory, answered once.
-  EXPECT_EQ(client->sendAccessoryPairingResponse("gp-0002", R"({"variant":"COMPARE","keydata":"YES"})"), 0);
-  // The completion of the first answer has released the pairing group before the second.
-  Idle();
-  EXPECT_EQ(client->sendAccessoryPairingResponse("gp-0002", R"({"variant":"COMPARE","keydata":"YES"})"), 9);
-  Idle();
+  // One pending request for the accessory.
+  ExpectOnlyOneAnswer("gp-0002");
 }
 
 TEST_F(ClientPairingTest, AResponseWithoutAPendingRequestIsNotFound) {
@@ -301,11 +306,7 @@ TEST_F(ClientPairingTest, TwoRequestsOfOneAccessoryKeepOneEntryAndSendTwoEvents)
   Deliver(PairingRequest("gp-0002", "COMPARE", "222222"));
   EXPECT_EQ(NewEvents(), (Lines_{Request(kPad, R"({"keydata":"111111","variant":"COMPARE"})"),
                                  Request(kPad, R"({"keydata":"222222","variant":"COMPARE"})")}));
-  EXPECT_EQ(client->sendAccessoryPairingResponse("gp-0002", R"({"variant":"COMPARE","keydata":"YES"})"), 0);
-  // The completion of the first answer has released the pairing group before the second.
-  Idle();
-  EXPECT_EQ(client->sendAccessoryPairingResponse("gp-0002", R"({"variant":"COMPARE","keydata":"YES"})"), 9);
-  Idle();
+  ExpectOnlyOneAnswer("gp-0002");
 }
 
 TEST_F(ClientPairingTest, UnpairingAConnectedAccessoryDisconnectsItFirst) {
