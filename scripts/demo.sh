@@ -7,7 +7,7 @@ cd "$(dirname "$0")/.."
 scripts/deps.sh
 build=build/plain
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=g++ -DQUOR_SANITIZE= >/dev/null
-cmake --build "$build" -j "$(nproc)" --target QuorClientTurboModule vantorscript_host connectivity_control >/dev/null
+cmake --build "$build" -j "${JOBS:-$(nproc)}" --target QuorClientTurboModule vantorscript_host connectivity_control >/dev/null
 export VANTORSCRIPT_HOST=$PWD/$build/platform/vantorscript/vantorscript_host.node
 export VANTORSCRIPT_MODULE=$PWD/$build/src/libQuorClientTurboModule.so
 export VANTORSCRIPT_PRELOAD=$PWD/$build/platform/connectivity/libconnectivity_service.so

@@ -5,7 +5,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh
-jobs=$(nproc)
+jobs=${JOBS:-$(nproc)}  # JOBS=n limits the build and test jobs
 
 run_build() {  # name compiler sanitizer [ctest arguments...]
   local dir=build/$1 cxx=$2 san=$3
