@@ -122,8 +122,8 @@ function onAccessoryEvent(event) {
   }
 }
 
-// The next event for which wanted(event) holds; null (a failed step) after `seconds`.
-// cancel() stops the wait without a failure.
+// The next event for which wanted(event) holds; null after `seconds` (said at once), or
+// at once on cancel().
 function nextEvent(what, wanted, seconds = 10) {
   let cancel;
   const event = new Promise((resolve) => {
@@ -141,7 +141,6 @@ function nextEvent(what, wanted, seconds = 10) {
     const timer = setTimeout(() => {
       stop();
       say(`   !! no ${what} within ${seconds} s`);
-      failedSteps += 1;
       resolve(null);
     }, seconds * 1000);
     cancel = () => {
@@ -174,7 +173,8 @@ const PACE = 0.2;
 // (an accessory still finishing its last change) or asks to try again gets the call again a
 // little later, up to five times. `expected` is the status the step expects, `why` says why
 // when that is not success; `note` follows the status line. A call that throws is a failed
-// step. Answers {ok, answer, events}: ok when the status was the expected one.
+// step, and so is one whose expected events do not all come within 10 s. Answers
+// {ok, answer, events}: ok when the status was the expected one.
 async function step(call, run, { expected = 0, why = '', note = '', events = [] } = {}) {
   await pause(PACE);
   say(`${call}`);
@@ -208,7 +208,9 @@ async function step(call, run, { expected = 0, why = '', note = '', events = [] 
   if (note && status === expected) say(`   ${note}`);
   sayHeld();
   if (status !== 0) stopWaiting();
-  return { ok: status === expected, answer, events: await Promise.all(arriving) };
+  const arrived = await Promise.all(arriving);
+  if (status === 0 && expected === 0 && arrived.includes(null)) failedSteps += 1;
+  return { ok: status === expected, answer, events: arrived };
 }
 
 // A value of the accessory information as a person reads it: the connection state by its
@@ -319,7 +321,7 @@ async function session() {
     'by itself)');
   const updated = nextEvent('information update', accessoryEvent(EVENT.INFO_UPDATED, HEADSET));
   headsetReportsBatteryLevel(41);
-  await updated;
+  if (!(await updated)) failedSteps += 1;
 
   await step(`startAccessoryDfu("${HEADSET}", "${MANUAL_UPDATE}")`,
     () => accessories.startAccessoryDfu(HEADSET, MANUAL_UPDATE), {
