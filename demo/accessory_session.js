@@ -341,12 +341,12 @@ async function session() {
   });
 
   await step('deinitialize()', () => accessories.deinitialize());
+  if (process.env.OZMI_STUB_LOG_FILE) say(`the module's own log lines: ${process.env.OZMI_STUB_LOG_FILE}`);
   if (failedSteps === 0) {
     say('session complete');
   } else {
     say(`session FAILED: ${failedSteps} step(s) did not give what they expect (exit code 1)`);
   }
-  if (process.env.OZMI_STUB_LOG_FILE) say(`the module's own log lines: ${process.env.OZMI_STUB_LOG_FILE}`);
   process.exitCode = failedSteps === 0 ? 0 : 1;
 }
 

@@ -10,10 +10,8 @@ const SESSION = path.join(__dirname, '..', '..', '..', 'demo', 'accessory_sessio
 
 // The session's exit code and its lines without their times.
 function runSession(fault) {
-  const env = { ...process.env, QUOR_SIM_SCENARIO: 'realtime', QUOR_SIM_FAIL: fault };
-  delete env.OZMI_STUB_LOG_FILE;  // else the session's last line names it
   const result = spawnSync(process.execPath, [SESSION], {
-    env,
+    env: { ...process.env, QUOR_SIM_SCENARIO: 'realtime', QUOR_SIM_FAIL: fault },
     encoding: 'utf8',
     timeout: 90000,
   });
