@@ -16,8 +16,8 @@
 //                         libraries listed in VANTORSCRIPT_PRELOAD (the connectivity service)
 //   CONNECTIVITY_CONTROL  the stand-in service's control, used once: to make the headset
 //                         report a new battery level, as a real one does by itself
-//   QUOR_SIM_FAIL         (optional) the stand-in service's failures of calls; the session
-//                         names them in its first lines
+//   QUOR_SIM_FAIL         (optional) calls the stand-in service fails; the session says so
+//                         first
 
 // ---- The module.
 

@@ -1,6 +1,6 @@
 'use strict';
-// The demo's session with the service fault the README shows: the failed step is marked,
-// the session goes on to its end and exits with 1.
+// The demo's session: it shows every method and every event, and with the service fault the
+// README shows, the failed step is marked, the session goes on to its end and exits with 1.
 const assert = require('node:assert/strict');
 const { spawnSync } = require('node:child_process');
 const path = require('node:path');
@@ -9,7 +9,7 @@ const { test } = require('node:test');
 const SESSION = path.join(__dirname, '..', '..', '..', 'demo', 'accessory_session.js');
 
 // The session's exit code and its lines without their times.
-function runSession(fault) {
+function runSession(fault = '') {
   const result = spawnSync(process.execPath, [SESSION], {
     env: { ...process.env, QUOR_SIM_SCENARIO: 'realtime', QUOR_SIM_FAIL: fault },
     encoding: 'utf8',
@@ -19,6 +19,30 @@ function runSession(fault) {
     .map((line) => line.replace(/^ *\d+\.\d{3} s {2}/, ''));
   return { code: result.status, lines, stderr: result.stderr };
 }
+
+test('the session calls every method and shows every event', () => {
+  const { code, lines, stderr } = runSession();
+  assert.equal(stderr, '');
+  assert.equal(code, 0);
+  const called = new Set(lines.map((line) => /^(\w+)\(/.exec(line)?.[1]).filter(Boolean));
+  assert.match(lines[0], /^QuorClientTurboModule \d+\.\d+\.\d+: an accessory session$/);
+  called.add('getMajorVersion').add('getMinorVersion').add('getPatchVersion');  // the first line
+  assert.deepEqual([...called].sort(), [
+    'cancelAccessoryAutopair', 'cancelAccessoryDiscovery', 'connectAccessory', 'deinitialize',
+    'disconnectAccessory', 'getAccessoryConfiguration', 'getAccessoryInfo', 'getAccessoryList',
+    'getMajorVersion', 'getMinorVersion', 'getPatchVersion', 'initialize', 'pairAccessory',
+    'sendAccessoryPairingResponse', 'setLocalDeviceVisibility', 'startAccessoryAutopair',
+    'startAccessoryDfu', 'startAccessoryDiscovery', 'unpairAccessory',
+  ]);
+  const shown = new Set(lines.map((line) => /^ {3}event {2}(\w+)/.exec(line)?.[1]).filter(Boolean));
+  assert.deepEqual([...shown].sort(), [
+    'ACCESSORY_AUTOPAIRED', 'ACCESSORY_DISCOVERED', 'ACCESSORY_INFO_UPDATED', 'AUTOPAIR_STATE_CHANGED',
+    'CONNECT_STATE_CHANGED', 'DFU_STATE_CHANGED', 'DISCOVERY_STATE_CHANGED', 'PAIRING_REQUEST_RECEIVED',
+    'PAIR_STATE_CHANGED',
+  ]);
+  assert.equal(lines.filter((line) => line.includes('!!')).length, 0);
+  assert.equal(lines.at(-1), 'session complete');
+});
 
 test('a firmware update that cannot start fails its step and the session', () => {
   const fault = 'IRemoteDfuController.start=OutOfResources:battery too low';
