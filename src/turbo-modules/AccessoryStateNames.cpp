@@ -7,8 +7,10 @@ namespace {
 
 using StateNames = std::unordered_map<int, std::string>;
 
+// The tables and the text below are allocated on first use and never freed: event threads
+// may still look a name up while the process exits and runs the library's static destructors.
 const std::string& lookUp(const StateNames& names, int state) {
-  static const std::string outOfRange = "Out of range";
+  static const std::string& outOfRange = *new std::string("Out of range");
   const auto found = names.find(state);
   return found == names.end() ? outOfRange : found->second;
 }
@@ -16,7 +18,7 @@ const std::string& lookUp(const StateNames& names, int state) {
 }  // namespace
 
 const std::string& accessoryDiscoveryStateToString(int state) {
-  static const StateNames names = {
+  static const StateNames& names = *new StateNames{
       {0, "AccessoryDiscoveryState::UNKNOWN"},
       {1, "AccessoryDiscoveryState::STARTED"},
       {2, "AccessoryDiscoveryState::STOPPED"},
@@ -26,7 +28,7 @@ const std::string& accessoryDiscoveryStateToString(int state) {
 }
 
 const std::string& accessoryAutopairStateToString(int state) {
-  static const StateNames names = {
+  static const StateNames& names = *new StateNames{
       {0, "AccessoryAutopairState::UNKNOWN"}, {1, "AccessoryAutopairState::STARTED"},
       {2, "AccessoryAutopairState::STOPPED"}, {3, "AccessoryAutopairState::ABORTED"},
       {4, "AccessoryAutopairState::PAIRED"},
@@ -35,7 +37,7 @@ const std::string& accessoryAutopairStateToString(int state) {
 }
 
 const std::string& accessoryPairingStateToString(int state) {
-  static const StateNames names = {
+  static const StateNames& names = *new StateNames{
       {0, "AccessoryPairingState::UNKNOWN"},         {1, "AccessoryPairingState::PAIRED"},
       {2, "AccessoryPairingState::UNPAIRED"},        {3, "AccessoryPairingState::PAIRING"},
       {4, "AccessoryPairingState::UNPAIRING"},       {5, "AccessoryPairingState::PAIRING_ABORTED"},
@@ -45,7 +47,7 @@ const std::string& accessoryPairingStateToString(int state) {
 }
 
 const std::string& accessoryConnectionStateToString(int state) {
-  static const StateNames names = {
+  static const StateNames& names = *new StateNames{
       {0, "AccessoryConnectionState::UNKNOWN"},
       {1, "AccessoryConnectionState::CONNECTED"},
       {2, "AccessoryConnectionState::DISCONNECTED"},
@@ -58,7 +60,7 @@ const std::string& accessoryConnectionStateToString(int state) {
 }
 
 const std::string& accessoryDfuStateToString(int state) {
-  static const StateNames names = {
+  static const StateNames& names = *new StateNames{
       {0, "AccessoryDfuState::UNKNOWN"}, {1, "AccessoryDfuState::UPDATED"},
       {2, "AccessoryDfuState::FAILED"},  {3, "AccessoryDfuState::STARTED"},
       {4, "AccessoryDfuState::ABORTED"}, {5, "AccessoryDfuState::REJECTED"},

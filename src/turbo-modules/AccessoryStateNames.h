@@ -1,5 +1,5 @@
 // Names of the accessory states for the module's log lines ("AccessoryDiscoveryState::STOPPED");
-// "Out of range" for a value without a name. Each table is built on its first use.
+// "Out of range" for a value without a name. Each table is built on its first use and lives until the process ends.
 #pragma once
 
 #include <string>

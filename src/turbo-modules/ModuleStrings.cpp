@@ -1,27 +1,33 @@
 #include "turbo-modules/ModuleStrings.h"
 
 namespace com::tarsil::quor::client {
+namespace {
 
-const std::string kAccessoryDiscoveredEvent = "accessory.event.ACCESSORY_DISCOVERED";
-const std::string kDiscoveryStateChangedEvent = "accessory.event.DISCOVERY_STATE_CHANGED";
-const std::string kPairStateChangedEvent = "accessory.event.PAIR_STATE_CHANGED";
-const std::string kConnectStateChangedEvent = "accessory.event.CONNECT_STATE_CHANGED";
-const std::string kAccessoryAutopairedEvent = "accessory.event.ACCESSORY_AUTOPAIRED";
-const std::string kAutopairStateChangedEvent = "accessory.event.AUTOPAIR_STATE_CHANGED";
-const std::string kPairingRequestReceivedEvent = "accessory.event.PAIRING_REQUEST_RECEIVED";
-const std::string kAccessoryInfoUpdatedEvent = "accessory.event.ACCESSORY_INFO_UPDATED";
-const std::string kDfuStateChangedEvent = "accessory.event.DFU_STATE_CHANGED";
+// Allocated once and never freed (see the header).
+const std::string& lasting(const char* text) { return *new std::string(text); }
 
-const std::string kDispatchKey = "dispatch";
-const std::string kBasicsKey = "basics";
-const std::string kIdentityKey = "identity";
-const std::string kNameKey = "name";
-const std::string kCategoryKey = "category";
-const std::string kProtocolKey = "protocol";
-const std::string kStateKey = "state";
-const std::string kMessageKey = "message";
-const std::string kResponseKey = "response";
-const std::string kStatusKey = "status";
-const std::string kExtrasKey = "extras";
+}  // namespace
+
+const std::string& kAccessoryDiscoveredEvent = lasting("accessory.event.ACCESSORY_DISCOVERED");
+const std::string& kDiscoveryStateChangedEvent = lasting("accessory.event.DISCOVERY_STATE_CHANGED");
+const std::string& kPairStateChangedEvent = lasting("accessory.event.PAIR_STATE_CHANGED");
+const std::string& kConnectStateChangedEvent = lasting("accessory.event.CONNECT_STATE_CHANGED");
+const std::string& kAccessoryAutopairedEvent = lasting("accessory.event.ACCESSORY_AUTOPAIRED");
+const std::string& kAutopairStateChangedEvent = lasting("accessory.event.AUTOPAIR_STATE_CHANGED");
+const std::string& kPairingRequestReceivedEvent = lasting("accessory.event.PAIRING_REQUEST_RECEIVED");
+const std::string& kAccessoryInfoUpdatedEvent = lasting("accessory.event.ACCESSORY_INFO_UPDATED");
+const std::string& kDfuStateChangedEvent = lasting("accessory.event.DFU_STATE_CHANGED");
+
+const std::string& kDispatchKey = lasting("dispatch");
+const std::string& kBasicsKey = lasting("basics");
+const std::string& kIdentityKey = lasting("identity");
+const std::string& kNameKey = lasting("name");
+const std::string& kCategoryKey = lasting("category");
+const std::string& kProtocolKey = lasting("protocol");
+const std::string& kStateKey = lasting("state");
+const std::string& kMessageKey = lasting("message");
+const std::string& kResponseKey = lasting("response");
+const std::string& kStatusKey = lasting("status");
+const std::string& kExtrasKey = lasting("extras");
 
 }  // namespace com::tarsil::quor::client
