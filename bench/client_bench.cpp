@@ -1,13 +1,18 @@
 // The client's event path, measured in one process against the cost of what it is made of:
-// four threads play the service and call the connection-state listener of an initialised
-// client through its method table; each call goes through the client, a thread of its own
-// for the event, and a module callback that only counts. Printed beside the cost of
-// starting and joining one thread on this machine, measured in the same run, as ratios.
+// service threads call the connection-state listener of an initialised client through its
+// method table, each for an accessory of its own; each call goes through the client, a thread
+// of its own for the event, and a module callback that only counts. Printed at 1, 2, 4, 8 and
+// 16 service threads beside the cost of starting and joining one thread on as many threads,
+// measured in the same run, the ratio first. Run with OZMI_STUB_LOG_RECORDS=0 and
+// OZMI_STUB_CALL_RECORDS=0: the framework stand-in then keeps none of its records.
+#include <sys/resource.h>
+
 #include <algorithm>
 #include <array>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <thread>
 #include <vector>
@@ -23,10 +28,13 @@ namespace quban = com::tarsil::quor::client::quban;
 namespace cc = ozmi::iface::com::tarsil::vantor::connectivity_controller;
 using Clock = std::chrono::steady_clock;
 
-constexpr int kServiceThreads = 4;
-constexpr int kWarmUp = 500;
-constexpr int kPerThread = 5000;
-const std::array<std::string, kServiceThreads> kIdentities = {"rc-0001", "gp-0002", "kb-0004", "ph-0005"};
+constexpr std::array<int, 5> kThreadCounts = {1, 2, 4, 8, 16};
+constexpr int kServiceThreads = 16;  // the most
+constexpr int kWarmUp = 2000;
+constexpr int kEventsPerRun = 20000;
+// The accessory of service thread k: "bench-" and two digits k.
+constexpr char kIdentityPrefix[] = "bench-";
+std::string IdentityOf(int k) { return std::string(kIdentityPrefix) + (k < 10 ? "0" : "") + std::to_string(k); }
 
 // Counts the events; stamps the arrival for the service thread whose accessory it names.
 class CountingCallback : public quban::ModuleCallback {
@@ -39,9 +47,8 @@ class CountingCallback : public quban::ModuleCallback {
     const Clock::rep now = Clock::now().time_since_epoch().count();
     events.fetch_add(1, std::memory_order_relaxed);
     const std::string& identity = accessory->getIdentity();
-    for (int k = 0; k < kServiceThreads; ++k) {
-      if (identity == kIdentities[k]) arrived[k].store(now, std::memory_order_release);
-    }
+    const int k = std::atoi(identity.c_str() + sizeof kIdentityPrefix - 1);
+    if (k >= 0 && k < kServiceThreads) arrived[k].store(now, std::memory_order_release);
   }
   void onAccessoryDiscovery(const std::shared_ptr<quban::AccessoryBasicInfo>&) override {}
   void onAccessoryDiscoveryStateChange(quban::AccessoryDiscoveryState) override {}
@@ -56,41 +63,52 @@ class CountingCallback : public quban::ModuleCallback {
 
 struct Figures {
   double perSecond = 0;
+  double cpuUs = 0;  // per event
   double medianUs = 0;
   double p99Us = 0;
 };
 
-Figures Summarise(std::vector<double> latenciesUs, double seconds) {
+double CpuSeconds() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  const auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
+  return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+Figures Summarise(std::vector<double> latenciesUs, double seconds, double cpuSeconds) {
   std::sort(latenciesUs.begin(), latenciesUs.end());
   Figures f;
   f.perSecond = static_cast<double>(latenciesUs.size()) / seconds;
+  f.cpuUs = cpuSeconds * 1e6 / static_cast<double>(latenciesUs.size());
   f.medianUs = latenciesUs[latenciesUs.size() / 2];
   f.p99Us = latenciesUs[latenciesUs.size() * 99 / 100];
   return f;
 }
 
-// Runs `perThread` rounds of job(k) on each of four threads at once; job returns one
+// Runs `perThread` rounds of job(k) on each of `count` threads at once; job returns one
 // latency in microseconds.
 template <class Job>
-Figures RunOnFourThreads(int perThread, Job job) {
-  std::vector<std::vector<double>> latencies(kServiceThreads);
+Figures RunOnThreads(int count, int perThread, Job job) {
+  std::vector<std::vector<double>> latencies(count);
   std::atomic<int> ready{0};
   std::vector<std::thread> threads;
+  const double cpuStart = CpuSeconds();
   const Clock::time_point start = Clock::now();
-  for (int k = 0; k < kServiceThreads; ++k) {
+  for (int k = 0; k < count; ++k) {
     threads.emplace_back([&, k] {
       latencies[k].reserve(perThread);
       ready.fetch_add(1);
-      while (ready.load() < kServiceThreads) {
+      while (ready.load() < count) {
       }
       for (int i = 0; i < perThread; ++i) latencies[k].push_back(job(k));
     });
   }
   for (auto& t : threads) t.join();
   const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+  const double cpuSeconds = CpuSeconds() - cpuStart;
   std::vector<double> all;
   for (auto& l : latencies) all.insert(all.end(), l.begin(), l.end());
-  return Summarise(std::move(all), seconds);
+  return Summarise(std::move(all), seconds, cpuSeconds);
 }
 
 double MicrosecondsSince(Clock::time_point start) {
@@ -98,17 +116,16 @@ double MicrosecondsSince(Clock::time_point start) {
 }
 
 // One thread started and joined.
-Figures ThreadStartAndJoin(int perThread) {
-  return RunOnFourThreads(perThread, [](int) {
+Figures ThreadStartAndJoin(int count, int perThread) {
+  return RunOnThreads(count, perThread, [](int) {
     const Clock::time_point start = Clock::now();
     std::thread([] {}).join();
     return MicrosecondsSince(start);
   });
 }
 
-void Row(const char* what, double value, const char* unit, double reference, const char* referenceUnit) {
-  std::printf("  %-16s %10.1f %-9s  reference %10.1f %-10s  ratio %6.2f\n", what, value, unit, reference,
-              referenceUnit, value / reference);
+void Row(int threads, const char* what, double value, double reference, const char* unit) {
+  std::printf("  %7d  %-16s %7.2f %12.1f %12.1f  %s\n", threads, what, value / reference, value, reference, unit);
 }
 
 }  // namespace
@@ -116,6 +133,11 @@ void Row(const char* what, double value, const char* unit, double reference, con
 int main() {
   connectivity_stub::Scenario scenario;  // real time, the eight fixture accessories
   connectivity_stub::Install(scenario);
+  connectivity_stub::Accessory model = *connectivity_stub::FindAccessory("rc-0001");
+  for (int k = 0; k < kServiceThreads; ++k) {
+    model.identity = IdentityOf(k);
+    connectivity_stub::PutAccessory(model);
+  }
 
   CountingCallback callback;
   quban::QuorClientConnControl client;
@@ -132,7 +154,7 @@ int main() {
                               .QueryInterface<cc::IConnectivityManager>()
                               ->getConnectivityController();
   std::vector<ozmi::BasePtr<cc::IAccessory>> accessories;
-  for (const std::string& identity : kIdentities) accessories.push_back(controller->getAccessoryByIdentity(identity));
+  for (int k = 0; k < kServiceThreads; ++k) accessories.push_back(controller->getAccessoryByIdentity(IdentityOf(k)));
 
   auto notify = [&](int k) {
     using Slot = cc::abi::slot::InterfaceStateInterfaceArgs<cc::ConnectionState>;
@@ -144,29 +166,26 @@ int main() {
     return std::chrono::duration<double, std::micro>(Clock::duration(arrived) - start.time_since_epoch()).count();
   };
 
-  // Every line the client writes is also kept by the framework stand-in: start each run
-  // with an empty record.
-  auto fresh = [] {
-    ozmi_stub::Reset();
-    connectivity_stub::RegisterComponent();
-  };
-  fresh();
-  RunOnFourThreads(kWarmUp / kServiceThreads, notify);
-  ThreadStartAndJoin(kWarmUp / kServiceThreads);
-  fresh();
+  RunOnThreads(4, kWarmUp / 4, notify);
+  ThreadStartAndJoin(4, kWarmUp / 4);
+  std::printf("client event path: notifications through the connection-state listener, %d per run\n",
+              kEventsPerRun);
+  std::printf("floor: one thread started and joined, on as many threads at once\n");
+  std::printf("  %7s  %-16s %7s %12s %12s  %s\n", "threads", "figure", "ratio", "client", "floor", "unit");
+  long expected = 0;
   const long before = callback.events.load();
-  const Figures events = RunOnFourThreads(kPerThread, notify);
+  for (const int threads : kThreadCounts) {
+    const int perThread = kEventsPerRun / threads;
+    expected += static_cast<long>(perThread) * threads;
+    const Figures events = RunOnThreads(threads, perThread, notify);
+    const Figures floor = ThreadStartAndJoin(threads, perThread);
+    Row(threads, "rate", events.perSecond, floor.perSecond, "per s");
+    Row(threads, "CPU per event", events.cpuUs, floor.cpuUs, "us");
+    Row(threads, "latency median", events.medianUs, floor.medianUs, "us");
+    Row(threads, "latency p99", events.p99Us, floor.p99Us, "us");
+  }
   const long delivered = callback.events.load() - before;
-  fresh();
-  const Figures threads = ThreadStartAndJoin(kPerThread);
-
-  std::printf("client event path: %d service threads, %ld notifications through the connection-state listener\n",
-              kServiceThreads, delivered);
-  std::printf("reference: one thread started and joined, on %d threads at once\n", kServiceThreads);
-  Row("throughput", events.perSecond, "events/s", threads.perSecond, "threads/s");
-  Row("latency median", events.medianUs, "us", threads.medianUs, "us");
-  Row("latency p99", events.p99Us, "us", threads.p99Us, "us");
 
   client.deinitialize();
-  return delivered == static_cast<long>(kPerThread) * kServiceThreads ? 0 : 1;
+  return delivered == expected ? 0 : 1;
 }

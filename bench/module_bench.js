@@ -1,22 +1,24 @@
 'use strict';
-// The accessory module's whole path, measured against the bridge's own figure for the same
-// work, as ratios:
-//   - events per second from the stand-in service's notifier threads through the client and
-//     the module to the JavaScript function, against native threads posting plain events
-//     through the bridge (the bridge's test module);
-//   - latency of one event, median and p99, against one plain event posted by a new thread;
-//   - getAccessoryInfo with all extras, against a promise resolved with {status: 0};
+// The accessory module's whole path, each figure beside its design floor measured in the same
+// run, the ratio first:
+//   - events from the stand-in service's four notifier threads through the client and the
+//     module to the JavaScript function (rate, CPU per event, median and p99 latency), against
+//     native threads that, per event, start a thread with std::async, make one thread-safe-
+//     function call from it and join it;
+//   - getAccessoryInfo with all extras, against a promise settled through a thread-safe
+//     function of its own;
+//   - getAccessoryList of 8, 100, 1,000 and 10,000 accessories, against the same documents
+//     built without the module (JSON.parse of their text), with the cost per accessory;
 // and resident memory before and after 10,000 initialize/deinitialize cycles.
-// This process measures the module (VANTORSCRIPT_MODULE: the product, VANTORSCRIPT_PRELOAD:
-// the service, CONNECTIVITY_CONTROL: its control); it runs itself again with
-// BENCH_BRIDGE_MODULE as the module for the bridge's figures. OZMI_STUB_LOG_RECORDS=0 keeps the
-// framework stand-in from holding every log line in memory.
+// VANTORSCRIPT_MODULE: the product, VANTORSCRIPT_PRELOAD: the service, CONNECTIVITY_CONTROL:
+// its control, BENCH_REFERENCE: the floors. OZMI_STUB_LOG_RECORDS=0 and
+// OZMI_STUB_CALL_RECORDS=0 keep the framework stand-in from holding its records in memory.
 const { performance } = require('node:perf_hooks');
-const { spawnSync } = require('node:child_process');
 
 const EVENTS = 20_000;
 const ROUNDS = 2_000;
 const CYCLES = 10_000;
+const LIST_SIZES = [8, 100, 1_000, 10_000];
 const IDENTITIES = ['rc-0001', 'gp-0002', 'kb-0004', 'ph-0005'];  // four accessories, four notifier threads
 
 function load(path) {
@@ -25,15 +27,25 @@ function load(path) {
   return m.exports;
 }
 
-// Resolves when `count` events have arrived at the function that `arm` installs; `post`
-// sends them. Answers the milliseconds from the first post to the last arrival.
+const cpuMicros = () => {
+  const { user, system } = process.cpuUsage();
+  return user + system;
+};
+
+// Events per second and CPU microseconds per event of `count` events arriving at the
+// function that `arm` installs; `post` sends them.
 function burst(arm, post, count) {
   return new Promise((resolve) => {
     let received = 0;
     let start;
+    let cpu;
     arm(() => {
-      if (++received === count) resolve(performance.now() - start);
+      if (++received === count) {
+        const ms = performance.now() - start;
+        resolve({ perSecond: (count / ms) * 1000, cpuUs: (cpuMicros() - cpu) / count });
+      }
     });
+    cpu = cpuMicros();
     start = performance.now();
     post(count);
   });
@@ -63,33 +75,91 @@ async function microsPerCall(call, rounds) {
   return ((performance.now() - start) * 1000) / rounds;
 }
 
-async function bridgeFigures() {
-  const mod = load(process.env.VANTORSCRIPT_HOST);
-  mod.setLogLevel(1);
-  const arm = (fn) => mod.setCallback(fn);
-  const eventsMs = await burst(arm, (count) => mod.emit(IDENTITIES.length, count / IDENTITIES.length), EVENTS);
-  const latency = await pingPong(arm, () => mod.emit(1, 1), ROUNDS);
-  mod.clearCallback();
-  const promiseUs = await microsPerCall(() => mod.status(), ROUNDS);
-  return { eventsPerSecond: (EVENTS / eventsMs) * 1000, latency, callUs: promiseUs };
+// Best of three, in milliseconds.
+async function bestMs(job) {
+  let best = Infinity;
+  for (let round = 0; round < 3; ++round) {
+    const start = performance.now();
+    await job();
+    best = Math.min(best, performance.now() - start);
+  }
+  return best;
 }
 
-async function moduleFigures() {
+async function floorEvents(ref) {
+  let armed = false;
+  const armOnce = (fn) => {
+    if (armed) ref.clearCallback();
+    armed = true;
+    ref.setCallback(fn);
+  };
+  await burst(armOnce, (count) => ref.asyncPost(IDENTITIES.length, count / IDENTITIES.length), EVENTS / 10);
+  const rate = await burst(armOnce, (count) => ref.asyncPost(IDENTITIES.length, count / IDENTITIES.length), EVENTS);
+  const latency = await pingPong(armOnce, () => ref.asyncPost(1, 1), ROUNDS);
+  ref.clearCallback();
+  return { ...rate, latency };
+}
+
+async function moduleEvents(sim, setHandler) {
+  const emit = (i) => sim.emit({
+    kind: 'connectionState', identity: IDENTITIES[i % IDENTITIES.length], text: i % 2 ? 'CONNECTED' : 'CONNECTING',
+  });
+  const post = (count) => { for (let i = 0; i < count; ++i) emit(i); };
+  await burst(setHandler, post, EVENTS / 10);
+  const rate = await burst(setHandler, post, EVENTS);
+  const latency = await pingPong(setHandler, emit, ROUNDS);
+  return { ...rate, latency };
+}
+
+// getAccessoryList of the paired accessories, grown to each size from the fixture's paired
+// ones with copies of the first.
+async function lists(sim, mod) {
+  const LIST = 'accessory.listtype.PAIRED';
+  const template = sim.findAccessory('rc-0001');
+  let have = (await mod.getAccessoryList(LIST)).response.length;
+  const rows = [];
+  for (const size of LIST_SIZES) {
+    for (; have < size; ++have) sim.putAccessory({ ...template, identity: `rc-copy-${have}` });
+    let documents;
+    const moduleMs = await bestMs(async () => {
+      const { status, response } = await mod.getAccessoryList(LIST);
+      if (status !== 0 || response.length !== size) throw new Error(`getAccessoryList: status ${status}`);
+      documents = response;
+    });
+    const text = JSON.stringify(documents);
+    const floorMs = await bestMs(async () => {
+      if (JSON.parse(text).length !== size) throw new Error('unreachable');
+    });
+    rows.push({ size, moduleMs, floorMs });
+  }
+  return rows;
+}
+
+function row(name, ours, floor, unit) {
+  console.log(name.padEnd(40) + (ours / floor).toFixed(2).padStart(8) + ours.toFixed(1).padStart(12) +
+    floor.toFixed(1).padStart(12) + `  ${unit}`);
+}
+
+async function main() {
   const sim = load(process.env.CONNECTIVITY_CONTROL);
+  const ref = load(process.env.BENCH_REFERENCE);
   const mod = load(process.env.VANTORSCRIPT_HOST);
   sim.install({ testClock: false });
   let handler = () => {};
   if (mod.initialize((event) => handler(event)) !== 0) throw new Error('initialize failed');
-  const arm = (fn) => { handler = fn; };
-  const emit = (i) => sim.emit({
-    kind: 'connectionState', identity: IDENTITIES[i % IDENTITIES.length], text: i % 2 ? 'CONNECTED' : 'CONNECTING',
-  });
-  const eventsMs = await burst(arm, (count) => { for (let i = 0; i < count; ++i) emit(i); }, EVENTS);
-  const latency = await pingPong(arm, emit, ROUNDS);
+  const setHandler = (fn) => { handler = fn; };
+
+  const ours = await moduleEvents(sim, setHandler);
+  const floor = await floorEvents(ref);
   const infoUs = await microsPerCall(async () => {
     const { status } = await mod.getAccessoryInfo('rc-0001', true, []);
     if (status !== 0) throw new Error(`getAccessoryInfo: status ${status}`);
   }, ROUNDS);
+  const promiseUs = await microsPerCall(async () => {
+    const { status } = await ref.tsfnStatus();
+    if (status !== 0) throw new Error(`status ${status}`);
+  }, ROUNDS);
+  const listRows = await lists(sim, mod);
   await mod.deinitialize();
 
   global.gc?.();
@@ -101,38 +171,30 @@ async function moduleFigures() {
   }
   global.gc?.();
   const rssAfter = process.memoryUsage().rss;
-  return { eventsPerSecond: (EVENTS / eventsMs) * 1000, latency, callUs: infoUs, rssBefore, rssAfter };
-}
 
-function row(name, ours, theirs, unit) {
-  console.log(name.padEnd(44) + ours.toFixed(1).padStart(12) + theirs.toFixed(1).padStart(12) + `  ${unit}`.padEnd(12) +
-    (ours / theirs).toFixed(2).padStart(8));
-}
-
-async function main() {
-  if (process.env.BENCH_ROLE === 'bridge') {
-    console.log(JSON.stringify(await bridgeFigures()));
-    return;
+  console.log(`node ${process.version}; ${EVENTS} events from ${IDENTITIES.length} service threads, ${ROUNDS} rounds`);
+  console.log('job'.padEnd(40) + 'ratio'.padStart(8) + 'module'.padStart(12) + 'floor'.padStart(12) + '  unit');
+  row('events -> JS function, rate', ours.perSecond, floor.perSecond, 'events/s');
+  row('events -> JS function, CPU per event', ours.cpuUs, floor.cpuUs, 'us');
+  row('one event, median latency', ours.latency.median, floor.latency.median, 'us');
+  row('one event, p99 latency', ours.latency.p99, floor.latency.p99, 'us');
+  row('getAccessoryInfo, all extras', infoUs, promiseUs, 'us');
+  for (const { size, moduleMs, floorMs } of listRows) {
+    row(`getAccessoryList, ${size} accessories`, moduleMs, floorMs, 'ms');
   }
-  const ours = await moduleFigures();
-  const child = spawnSync(process.execPath, [__filename], {
-    env: { ...process.env, BENCH_ROLE: 'bridge', VANTORSCRIPT_MODULE: process.env.BENCH_BRIDGE_MODULE,
-      VANTORSCRIPT_PRELOAD: '' },
-    encoding: 'utf8',
-  });
-  if (child.status !== 0) throw new Error(`the bridge's run failed: ${child.stderr}`);
-  const theirs = JSON.parse(child.stdout);
-  console.log(`node ${process.version}; ${EVENTS} events, ${ROUNDS} rounds`);
-  console.log('job'.padEnd(44) + 'module'.padStart(12) + 'bridge'.padStart(12) + '  unit'.padEnd(12) +
-    'ratio'.padStart(8));
-  row('events, service threads -> JS function', ours.eventsPerSecond, theirs.eventsPerSecond, 'per s');
-  row('one event, median latency', ours.latency.median, theirs.latency.median, 'us');
-  row('one event, p99 latency', ours.latency.p99, theirs.latency.p99, 'us');
-  row('getAccessoryInfo, all extras (vs a promise)', ours.callUs, theirs.callUs, 'us');
+  console.log('floors: events: std::async + join + one thread-safe-function call per event; promise: a ' +
+    'thread-safe function per promise; lists: JSON.parse of the same documents');
+  console.log('getAccessoryList scaling: size, us per accessory, against 100 accessories');
+  const perAccessory = (r) => (r.moduleMs * 1000) / r.size;
+  const at100 = perAccessory(listRows.find((r) => r.size === 100));
+  for (const r of listRows) {
+    console.log(`  ${String(r.size).padStart(6)} ${perAccessory(r).toFixed(2).padStart(10)} us ` +
+      `${(perAccessory(r) / at100).toFixed(2).padStart(8)}`);
+  }
   const mib = (bytes) => (bytes / 1048576).toFixed(1);
-  const growth = ours.rssAfter - ours.rssBefore;
-  console.log(`resident memory around ${CYCLES} initialize/deinitialize cycles: ${mib(ours.rssBefore)} MiB before, ` +
-    `${mib(ours.rssAfter)} MiB after (${growth < 0 ? '' : '+'}${mib(growth)} MiB)`);
+  const growth = rssAfter - rssBefore;
+  console.log(`resident memory around ${CYCLES} initialize/deinitialize cycles: ${mib(rssBefore)} MiB before, ` +
+    `${mib(rssAfter)} MiB after (${growth < 0 ? '' : '+'}${mib(growth)} MiB)`);
 }
 
 main().catch((error) => {

@@ -1,7 +1,10 @@
-// The reference for the benchmark: the same three jobs as BenchModule, written directly
-// on Node-API with no checks beyond what the work needs.
+// The reference for the benchmarks, written directly on Node-API with no checks beyond what
+// the work needs: the same three jobs as the bridge's test module, and the floors of the
+// module's paths (an event as a thread started, joined and posting once; a promise settled
+// through a thread-safe function of its own).
 #include <node_api.h>
 
+#include <future>
 #include <string>
 #include <thread>
 #include <vector>
@@ -104,6 +107,52 @@ napi_value post(napi_env env, napi_callback_info info) {
   return result;
 }
 
+// Each of `threads` threads posts `perThread` events, each from a thread of its own that the
+// posting thread waits for: std::async, one thread-safe-function call, join.
+napi_value asyncPost(napi_env env, napi_callback_info info) {
+  napi_value args[2];
+  get(env, info, 2, args);
+  int32_t threads = 0, perThread = 0;
+  napi_get_value_int32(env, args[0], &threads);
+  napi_get_value_int32(env, args[1], &perThread);
+  napi_threadsafe_function callback = gCallback;
+  std::vector<std::thread> posting;
+  for (int t = 0; t < threads; ++t) {
+    posting.emplace_back([t, perThread, callback] {
+      for (int i = 0; i < perThread; ++i) {
+        std::async(std::launch::async, [=] {
+          napi_call_threadsafe_function(callback, new Event{t, i}, napi_tsfn_nonblocking);
+        }).get();
+      }
+    });
+  }
+  for (auto& thread : posting) thread.detach();
+  return nullptr;
+}
+
+void settle(napi_env env, napi_value, void*, void* data) {
+  auto deferred = static_cast<napi_deferred>(data);
+  if (env == nullptr) return;
+  napi_value object, zero;
+  napi_create_object(env, &object);
+  napi_create_int32(env, 0, &zero);
+  napi_set_named_property(env, object, "status", zero);
+  napi_resolve_deferred(env, deferred, object);
+}
+
+// A promise resolved with {status: 0} through a thread-safe function made for it.
+napi_value tsfnStatus(napi_env env, napi_callback_info) {
+  napi_deferred deferred;
+  napi_value promise, name;
+  napi_create_promise(env, &deferred, &promise);
+  napi_create_string_utf8(env, "promise", NAPI_AUTO_LENGTH, &name);
+  napi_threadsafe_function settler;
+  napi_create_threadsafe_function(env, nullptr, nullptr, name, 0, 1, nullptr, nullptr, nullptr, settle, &settler);
+  napi_call_threadsafe_function(settler, deferred, napi_tsfn_nonblocking);
+  napi_release_threadsafe_function(settler, napi_tsfn_release);
+  return promise;
+}
+
 }  // namespace
 
 NAPI_MODULE_INIT() {
@@ -113,6 +162,8 @@ NAPI_MODULE_INIT() {
       {"setCallback", nullptr, setCallback, nullptr, nullptr, nullptr, napi_default, nullptr},
       {"clearCallback", nullptr, clearCallback, nullptr, nullptr, nullptr, napi_default, nullptr},
       {"post", nullptr, post, nullptr, nullptr, nullptr, napi_default, nullptr},
+      {"asyncPost", nullptr, asyncPost, nullptr, nullptr, nullptr, napi_default, nullptr},
+      {"tsfnStatus", nullptr, tsfnStatus, nullptr, nullptr, nullptr, napi_default, nullptr},
   };
   napi_define_properties(env, exports, sizeof properties / sizeof properties[0], properties);
   return exports;

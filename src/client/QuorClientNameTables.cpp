@@ -12,18 +12,19 @@ namespace {
 
 constexpr char kUnknown[] = "Unknown";
 
-// Each table is made for one conversion.
-TwoWayConverter protocolTable() {
-  return {
+// Each table is made once, on first use, and kept for the rest of the process.
+const TwoWayConverter& protocolTable() {
+  static const TwoWayConverter table{
       {cc::Protocol::USB.value, "accessory.protocol.USB"},
       {cc::Protocol::BLUETOOTH.value, "accessory.protocol.BLUETOOTH"},
       {cc::Protocol::ANY.value, "accessory.protocol.ANY"},
   };
+  return table;
 }
 
-TwoWayConverter categoryTable() {
+const TwoWayConverter& categoryTable() {
   using C = cc::AccessoryCategory;
-  return {
+  static const TwoWayConverter table{
       {C::REMOTE_CONTROLLER.value, "accessory.category.REMOTE_CONTROLLER"},
       {C::GAME_CONTROLLER.value, "accessory.category.GAME_CONTROLLER"},
       {C::PHONE.value, "accessory.category.PHONE"},
@@ -38,11 +39,12 @@ TwoWayConverter categoryTable() {
       {C::HEALTH.value, "accessory.category.HEALTH"},
       {C::TOY.value, "accessory.category.TOY"},
   };
+  return table;
 }
 
-TwoWayConverter capabilityTable() {
+const TwoWayConverter& capabilityTable() {
   using C = cc::Capability;
-  return {
+  static const TwoWayConverter table{
       {C::AUDIO_SINK.value, "accessory.capability.AUDIO_SINK"},
       {C::AUDIO_SOURCE.value, "accessory.capability.AUDIO_SOURCE"},
       {C::CALL_GATEWAY.value, "accessory.capability.CALL_GATEWAY"},
@@ -61,6 +63,7 @@ TwoWayConverter capabilityTable() {
       {C::IR_BLAST.value, "accessory.capability.IR_BLAST"},
       {C::RINGABLE.value, "accessory.capability.RINGABLE"},
   };
+  return table;
 }
 
 void take(std::string& result, std::string converted) { result = std::move(converted); }
@@ -71,15 +74,22 @@ void take(Enum& result, ozmi::String converted) {
 
 // The converted key: a JavaScript name (To std::string) or an enumeration value. A key
 // outside the table gives "Unknown" and the error line "<function>: faild convert <what>,
-// <message>".
+// <message>", written by `logger` or, without one, by a logger made for that line.
 template <class To, class Key>
-To convertName(const TwoWayConverter& table, const Key& key, const TaggedLogger& logger,
+To convertName(const TwoWayConverter& table, const Key& key, const TaggedLogger* logger,
                const char* function, const char* what) {
   To result(kUnknown);
   try {
     take(result, table.convert(key));
   } catch (const std::runtime_error& error) {
-    logger.error("%s: faild convert %s, %s", function, what, error.what());
+    const auto write = [&](const TaggedLogger& to) {
+      to.error("%s: faild convert %s, %s", function, what, error.what());
+    };
+    if (logger != nullptr) {
+      write(*logger);
+    } else {
+      write(TaggedLogger("QuorClientConnControl", 0));
+    }
   }
   return result;
 }
@@ -87,28 +97,27 @@ To convertName(const TwoWayConverter& table, const Key& key, const TaggedLogger&
 }  // namespace
 
 cc::Protocol QuorClientConnControl::covertAccessoryProtocol(const std::string& name) {
-  return convertName<cc::Protocol>(protocolTable(), name, logger, "covertAccessoryProtocol",
+  return convertName<cc::Protocol>(protocolTable(), name, &logger, "covertAccessoryProtocol",
                                    "protocol");
 }
 
 std::string QuorClientConnControl::covertAccessoryProtocol(const cc::Protocol& protocol) {
-  return convertName<std::string>(protocolTable(), protocol.value, logger,
+  return convertName<std::string>(protocolTable(), protocol.value, &logger,
                                   "covertAccessoryProtocol", "protocol");
 }
 
 cc::AccessoryCategory QuorClientConnControl::covertAccessoryCategory(const std::string& name) {
-  return convertName<cc::AccessoryCategory>(categoryTable(), name, logger,
+  return convertName<cc::AccessoryCategory>(categoryTable(), name, &logger,
                                             "covertAccessoryCategory", "category");
 }
 
 std::string QuorClientConnControl::covertAccessoryCategory(const cc::AccessoryCategory& category) {
-  return convertName<std::string>(categoryTable(), category.value, logger,
+  return convertName<std::string>(categoryTable(), category.value, &logger,
                                   "covertAccessoryCategory", "category");
 }
 
 std::string covertAccessoryCapibility(const cc::Capability& capability) {
-  const TaggedLogger logger("QuorClientConnControl", 0);
-  return convertName<std::string>(capabilityTable(), capability.value, logger,
+  return convertName<std::string>(capabilityTable(), capability.value, nullptr,
                                   "covertAccessoryCapibility", "capibility");
 }
 

@@ -10,6 +10,7 @@ namespace com::tarsil::quor::client::quban {
 class TaggedLogger {
  public:
   // Also sets the process's default framework logger to DEBUG; a failure to do so is ignored.
+  // The name is kept, not copied: it must outlive the logger (a literal does).
   TaggedLogger(const char* name, int minimumLevel);
 
   // Writes nothing below the minimum level or above 3. The message is cut to 511 bytes.
@@ -20,11 +21,15 @@ class TaggedLogger {
   void warn(const char* format, ...) const __attribute__((format(printf, 2, 3)));
   void error(const char* format, ...) const __attribute__((format(printf, 2, 3)));
 
+  // A message made ahead of its line, as a line keeps it: the formatted text cut to 511
+  // bytes, never formatted further (empty when the formatter refuses the format).
+  static std::string keptMessage(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
  private:
   void write(int level, const char* format, va_list arguments) const;
 
   int minimumLevel;
-  std::string tag;
+  const char* name;
 };
 
 }  // namespace com::tarsil::quor::client::quban

@@ -1,5 +1,6 @@
 #include "client/TwoWayConverter.h"
 
+#include <algorithm>
 #include <stdexcept>
 #include <typeinfo>
 
@@ -7,10 +8,18 @@ namespace com::tarsil::quor::client::quban {
 
 namespace {
 
+using Pairs = std::vector<std::pair<std::string, std::string>>;
+
+// The row whose key is `key`, or the end.
+template <class P>
+auto find(P& pairs, std::string_view key) {
+  return std::find_if(pairs.begin(), pairs.end(), [&](const auto& pair) { return pair.first == key; });
+}
+
 template <class From, class To>
-const To& lookUp(const std::unordered_map<From, To>& map, const From& from) {
-  const auto found = map.find(from);
-  if (found == map.end()) {
+const std::string& lookUp(const Pairs& pairs, std::string_view key) {
+  const auto found = find(pairs, key);
+  if (found == pairs.end()) {
     throw std::runtime_error(std::string("Invalid cast from") + typeid(From).name() + " to " +
                              typeid(To).name());
   }
@@ -21,17 +30,23 @@ const To& lookUp(const std::unordered_map<From, To>& map, const From& from) {
 
 TwoWayConverter::TwoWayConverter(std::initializer_list<Row> rows) {
   for (const Row& row : rows) {
-    forwardMap.emplace(row.first, row.second);
-    reverseMap.insert_or_assign(row.second, row.first);
+    const std::string_view framework = ozmi::StringView(row.first);
+    if (find(forward, framework) == forward.end()) forward.emplace_back(framework, row.second);
+    const auto known = find(reverse, row.second);
+    if (known == reverse.end()) {
+      reverse.emplace_back(row.second, framework);
+    } else {
+      known->second = framework;
+    }
   }
 }
 
 std::string TwoWayConverter::convert(const ozmi::String& from) const {
-  return lookUp(forwardMap, from);
+  return lookUp<ozmi::String, std::string>(forward, ozmi::StringView(from));
 }
 
 ozmi::String TwoWayConverter::convert(const std::string& from) const {
-  return lookUp(reverseMap, from);
+  return ozmi::String(ozmi::StringView(lookUp<std::string, ozmi::String>(reverse, from)));
 }
 
 }  // namespace com::tarsil::quor::client::quban

@@ -1,10 +1,12 @@
-// A table between framework strings and standard strings, built for one conversion.
+// A table between framework strings and standard strings. Holds plain copies of its rows, so
+// that a table built once may live as long as the process.
 #pragma once
 
 #include <initializer_list>
 #include <string>
-#include <unordered_map>
+#include <string_view>
 #include <utility>
+#include <vector>
 
 #include "ozmi/string.h"
 
@@ -23,8 +25,10 @@ class TwoWayConverter {
   ozmi::String convert(const std::string& from) const;
 
  private:
-  std::unordered_map<ozmi::String, std::string> forwardMap;
-  std::unordered_map<std::string, ozmi::String> reverseMap;
+  // {key, value}, each key once: framework text to standard text, and the other way.
+  using Pairs = std::vector<std::pair<std::string, std::string>>;
+  Pairs forward;
+  Pairs reverse;
 };
 
 }  // namespace com::tarsil::quor::client::quban

@@ -15,6 +15,36 @@ namespace {
 constexpr const char kLogSource[] = "ozmi/log-inl";
 constexpr StringView kReplacement("\xEF\xBF\xBD", 3);
 
+// Hands text to the logger, each invalid UTF-8 sequence replaced by U+FFFD. Throws what the
+// logger throws.
+void WriteRepaired(View<ILogger> logger, LogLevel level, StringView text, View<IError> associatedError) {
+  // One pass tells whether the text is valid and how long its repaired form is.
+  bool valid = true;
+  size_t repairedSize = 0;
+  detail::ReplaceInvalidUtf8(
+      text.data(), text.data() + text.size(),
+      [&](StringView piece, bool replaced) {
+        if (replaced) valid = false;
+        repairedSize += piece.size();
+        return false;
+      },
+      kReplacement);
+  if (valid) {
+    logger->log(level, text, associatedError);
+    return;
+  }
+  String repaired;
+  repaired.reserve(repairedSize);  // the only growth
+  detail::ReplaceInvalidUtf8(
+      text.data(), text.data() + text.size(),
+      [&](StringView piece, bool) {
+        repaired.append(piece);
+        return false;
+      },
+      kReplacement);
+  logger->log(level, repaired, associatedError);
+}
+
 }  // namespace
 
 LogMessage<void>::Stream::Buffer::Buffer() { setp(inline_, inline_ + sizeof inline_); }
@@ -80,31 +110,7 @@ void LogMessage<void>::WriteLog() noexcept {
   OZMI_ASSERT(kLogSource, this->stream);
   try {
     const ArrayView<const char> text = stream->buffer().GetAv();
-    // One pass tells whether the text is valid and how long its repaired form is.
-    bool valid = true;
-    size_t repairedSize = 0;
-    detail::ReplaceInvalidUtf8(
-        text.begin(), text.end(),
-        [&](StringView piece, bool replaced) {
-          if (replaced) valid = false;
-          repairedSize += piece.size();
-          return false;
-        },
-        kReplacement);
-    if (valid) {
-      logger->log(level, StringView(text.data(), text.size()), associatedError);
-    } else {
-      String repaired;
-      repaired.reserve(repairedSize);  // the only growth
-      detail::ReplaceInvalidUtf8(
-          text.begin(), text.end(),
-          [&](StringView piece, bool) {
-            repaired.append(piece);
-            return false;
-          },
-          kReplacement);
-      logger->log(level, repaired, associatedError);
-    }
+    WriteRepaired(logger, level, StringView(text.data(), text.size()), associatedError);
   } catch (...) {
     // The message is lost.
   }
@@ -133,12 +139,12 @@ View<ILogger> CxxLogger<void>::GetLogger() const {
 
 void LogText(const CxxLogger<void>& logger, LogLevel level, StringView text) noexcept {
   try {
-    LogMessage<void> message = logger.Log(level);
-    if (message.IsEnabled()) message.GetStream().write(text.data(), static_cast<std::streamsize>(text.size()));
+    const View<ILogger> target = logger.GetLogger();
+    if (target->isEnabled(level)) WriteRepaired(target, level, text, View<IError>());
   } catch (...) {
-    // Only reached when getting the logger or asking isEnabled failed.
-    if (level == LogLevel::FATAL) std::abort();
+    // Getting the logger, asking isEnabled or writing failed: the message is lost.
   }
+  if (level == LogLevel::FATAL) std::abort();
 }
 
 }  // namespace ozmi

@@ -2,9 +2,7 @@
 // method's call: one blocking call of the client, its lines, then the promise is resolved
 // with {"status": n} (and "response" for a query that succeeded). Failure is a status; an
 // exception of the client passes to the bridge, which throws it to JavaScript.
-#include <cstdarg>
 #include <cstdint>
-#include <cstdio>
 #include <functional>
 #include <memory>
 #include <string>
@@ -21,23 +19,11 @@ namespace com::tarsil::quor::client {
 namespace {
 
 using Client = quban::QuorClientConnControl;
+// A line's text made ahead of the body, which logs it as it stands: only what the line keeps.
+constexpr auto keptLine = quban::TaggedLogger::keptMessage;
 using utils::json::JsonContainer;
 
 const char* yesNo(bool value) { return value ? "Yes" : "No"; }
-
-// A line's text made ahead of the body, which logs it as it stands.
-__attribute__((format(printf, 1, 2))) std::string formatted(const char* format, ...) {
-  va_list arguments;
-  va_start(arguments, format);
-  va_list measure;
-  va_copy(measure, arguments);
-  const int length = std::vsnprintf(nullptr, 0, format, measure);
-  va_end(measure);
-  std::string text(length > 0 ? static_cast<size_t>(length) : 0, '\0');
-  if (length > 0) std::vsnprintf(text.data(), text.size() + 1, format, arguments);
-  va_end(arguments);
-  return text;
-}
 
 // The response text for the info line: the pairing key, a "keydata" member of the answer,
 // is written as one X per byte of its text (one X for a value that is not a string).
@@ -105,7 +91,7 @@ Promise QuorClientTurboModule::documentPromise(const char* method, std::string r
 
 Promise QuorClientTurboModule::startAccessoryDiscovery(std::string protocol, std::string category, int duration) {
   return statusPromise("startAccessoryDiscovery",
-                       formatted("startAccessoryDiscovery protocol=%s category=%s duration=%u", protocol.c_str(),
+                       keptLine("startAccessoryDiscovery protocol=%s category=%s duration=%u", protocol.c_str(),
                                  category.c_str(), static_cast<unsigned>(duration)),
                        "startAccessoryDiscovery", [=](Client& client) {
                          return client.startAccessoryDiscovery(protocol, category, static_cast<uint32_t>(duration));
@@ -113,13 +99,13 @@ Promise QuorClientTurboModule::startAccessoryDiscovery(std::string protocol, std
 }
 
 Promise QuorClientTurboModule::cancelAccessoryDiscovery(std::string protocol) {
-  return statusPromise("cancelAccessoryDiscovery", formatted("cancelAccessoryDiscovery protocol=%s", protocol.c_str()),
+  return statusPromise("cancelAccessoryDiscovery", keptLine("cancelAccessoryDiscovery protocol=%s", protocol.c_str()),
                        "cancelAccessoryDiscovery",
                        [=](Client& client) { return client.cancelAccessoryDiscovery(protocol); });
 }
 
 Promise QuorClientTurboModule::setLocalDeviceVisibility(std::string protocol, int mode, int duration) {
-  return statusPromise("setLocalDeviceVisibility", formatted("setLocalDeviceVisibility protocol=%s", protocol.c_str()),
+  return statusPromise("setLocalDeviceVisibility", keptLine("setLocalDeviceVisibility protocol=%s", protocol.c_str()),
                        "setLocalDeviceVisibility", [=](Client& client) {
                          return client.setLocalDeviceVisibility(protocol, mode, static_cast<uint32_t>(duration));
                        });
@@ -127,7 +113,7 @@ Promise QuorClientTurboModule::setLocalDeviceVisibility(std::string protocol, in
 
 Promise QuorClientTurboModule::startAccessoryAutopair(std::string protocol, std::string category, int duration) {
   return statusPromise("startAccessoryAutopair",
-                       formatted("startAccessoryAutopair protocol=%s category=%s duration=%u", protocol.c_str(),
+                       keptLine("startAccessoryAutopair protocol=%s category=%s duration=%u", protocol.c_str(),
                                  category.c_str(), static_cast<unsigned>(duration)),
                        "startAccessoryAutopair", [=](Client& client) {
                          return client.startAccessoryAutopair(protocol, category, static_cast<uint32_t>(duration));
@@ -135,36 +121,36 @@ Promise QuorClientTurboModule::startAccessoryAutopair(std::string protocol, std:
 }
 
 Promise QuorClientTurboModule::cancelAccessoryAutopair(std::string protocol) {
-  return statusPromise("cancelAccessoryAutopair", formatted("cancelAccessoryAutopair protocol=%s", protocol.c_str()),
+  return statusPromise("cancelAccessoryAutopair", keptLine("cancelAccessoryAutopair protocol=%s", protocol.c_str()),
                        "cancelAccessoryAutopair",
                        [=](Client& client) { return client.cancelAccessoryAutopair(protocol); });
 }
 
 Promise QuorClientTurboModule::pairAccessory(std::string accessory) {
-  const std::string line = formatted("pairAccessory accessory=%s", accessory.c_str());
+  const std::string line = keptLine("pairAccessory accessory=%s", accessory.c_str());
   return statusPromise("pairAccessory", line, line, [=](Client& client) { return client.pairAccessory(accessory); });
 }
 
 Promise QuorClientTurboModule::unpairAccessory(std::string accessory) {
-  const std::string line = formatted("unpairAccessory accessory=%s", accessory.c_str());
+  const std::string line = keptLine("unpairAccessory accessory=%s", accessory.c_str());
   return statusPromise("unpairAccessory", line, line,
                        [=](Client& client) { return client.unpairAccessory(accessory); });
 }
 
 Promise QuorClientTurboModule::connectAccessory(std::string accessory) {
-  const std::string line = formatted("connectAccessory accessory=%s", accessory.c_str());
+  const std::string line = keptLine("connectAccessory accessory=%s", accessory.c_str());
   return statusPromise("connectAccessory", line, line,
                        [=](Client& client) { return client.connectAccessory(accessory); });
 }
 
 Promise QuorClientTurboModule::disconnectAccessory(std::string accessory) {
-  const std::string line = formatted("disconnectAccessory accessory=%s", accessory.c_str());
+  const std::string line = keptLine("disconnectAccessory accessory=%s", accessory.c_str());
   return statusPromise("disconnectAccessory", line, line,
                        [=](Client& client) { return client.disconnectAccessory(accessory); });
 }
 
 Promise QuorClientTurboModule::startAccessoryDfu(std::string accessory, std::string dfuMode) {
-  const std::string line = formatted("startAccessoryDfu accessory=%s dfuMode=%s", accessory.c_str(), dfuMode.c_str());
+  const std::string line = keptLine("startAccessoryDfu accessory=%s dfuMode=%s", accessory.c_str(), dfuMode.c_str());
   return statusPromise("startAccessoryDfu", line, line,
                        [=](Client& client) { return client.startAccessoryDfu(accessory, dfuMode); });
 }
@@ -176,9 +162,9 @@ Promise QuorClientTurboModule::sendAccessoryPairingResponse(std::string accessor
   const std::string text = convertNativeJSValueToJsonString(answer);
   return statusPromise(
       "sendAccessoryPairingResponse",
-      formatted("sendAccessoryPairingResponse to accessory=%s response=%s", accessory.c_str(),
+      keptLine("sendAccessoryPairingResponse to accessory=%s response=%s", accessory.c_str(),
                 pairingResponseForLog(answer).c_str()),
-      formatted("sendAccessoryPairingResponse to accessory=%s", accessory.c_str()),
+      keptLine("sendAccessoryPairingResponse to accessory=%s", accessory.c_str()),
       [=](Client& client) { return client.sendAccessoryPairingResponse(accessory, text); });
 }
 
@@ -210,7 +196,7 @@ Promise QuorClientTurboModule::getAccessoryList(std::string listType) {
 Promise QuorClientTurboModule::getAccessoryInfo(std::string accessory, bool needExtraInfo,
                                                 std::vector<std::string> keys) {
   return documentPromise("getAccessoryInfo",
-                         formatted("getAccessoryInfo accessory=%s needExtraInfo=%s with %d keys", accessory.c_str(),
+                         keptLine("getAccessoryInfo accessory=%s needExtraInfo=%s with %d keys", accessory.c_str(),
                                    yesNo(needExtraInfo), static_cast<int>(keys.size())),
                          [=](Client& client, std::string& info) {
                            return client.getAccessoryInfo(accessory, needExtraInfo, keys, info);
@@ -219,7 +205,7 @@ Promise QuorClientTurboModule::getAccessoryInfo(std::string accessory, bool need
 
 Promise QuorClientTurboModule::getAccessoryConfiguration(std::string accessory) {
   return documentPromise("getAccessoryConfiguration",
-                         formatted("getAccessoryConfiguration accessory=%s", accessory.c_str()),
+                         keptLine("getAccessoryConfiguration accessory=%s", accessory.c_str()),
                          [=](Client& client, std::string& configuration) {
                            return client.getAccessoryConfiguration(accessory, configuration);
                          });

@@ -17,7 +17,7 @@ constinit const ozmi::CxxLogger<void> gBridgeLogger("VantorScript.TurboModule");
 
 }  // namespace
 
-void logMessage(int level, const std::string& text) {
+void logMessage(int level, std::string_view text) {
   const LogLevel mapped = kLevels.at(static_cast<size_t>(level));
   ozmi::LogText(gBridgeLogger, mapped, ozmi::StringView(text.data(), text.size()));
 }

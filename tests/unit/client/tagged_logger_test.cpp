@@ -1,6 +1,7 @@
 #include "client/TaggedLogger.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <string>
 #include <vector>
@@ -62,6 +63,53 @@ TEST_F(TaggedLoggerTest, MessagesAreCutTo511Bytes) {
     logger.info("%s", message.c_str());
     EXPECT_EQ(Lines(), std::vector<std::string>{"INFO\t[Tag]" + std::string(c.kept, 'm')}) << c.length;
   }
+}
+
+TEST_F(TaggedLoggerTest, ALongTagIsWrittenWholeBeforeTheCutMessage) {
+  const std::string name(700, 't');
+  const TaggedLogger logger(name.c_str(), 0);
+  const std::string message(600, 'm');
+  logger.info("%s", message.c_str());
+  EXPECT_EQ(Lines(), std::vector<std::string>{"INFO\t[" + name + "]" + std::string(511, 'm')});
+}
+
+long PeakResidentKilobytes() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_maxrss;
+}
+
+// A message made ahead of its line keeps what the line would keep of the whole text, and
+// formats no more: a 64 MB argument leaves the peak of resident memory where it was.
+TEST_F(TaggedLoggerTest, AMessageMadeAheadKeepsWhatTheLineKeepsAndFormatsNoMore) {
+  struct Case {
+    size_t length;
+    size_t kept;  // of the argument, after the 24 bytes "pairAccessory accessory="
+  };
+  const Case cases[] = {{0, 0}, {486, 486}, {487, 487}, {488, 487}, {size_t{64} << 20, 487}};
+  const TaggedLogger logger("Tag", 0);
+  for (const Case& c : cases) {
+    ozmi_stub::Reset();
+    const std::string argument(c.length, 'a');
+    const long peakBefore = PeakResidentKilobytes();
+    const std::string kept = TaggedLogger::keptMessage("pairAccessory accessory=%s", argument.c_str());
+    EXPECT_LT(PeakResidentKilobytes() - peakBefore, 16 * 1024) << c.length;
+    EXPECT_EQ(kept, "pairAccessory accessory=" + std::string(c.kept, 'a')) << c.length;
+    EXPECT_LT(kept.capacity(), 1024u) << c.length;
+    // The line of the kept message is the line of the whole text, byte for byte.
+    logger.info("%s", kept.c_str());
+    logger.info("pairAccessory accessory=%s", argument.c_str());
+    const std::vector<std::string> lines = Lines();
+    ASSERT_EQ(lines.size(), 2u) << c.length;
+    EXPECT_EQ(lines[0], lines[1]) << c.length;
+    EXPECT_EQ(lines[0], "INFO\t[Tag]pairAccessory accessory=" + std::string(c.kept, 'a')) << c.length;
+  }
+}
+
+TEST_F(TaggedLoggerTest, AMessageTheFormatterRefusesIsKeptEmpty) {
+  // A wide character that cannot be converted makes the formatter fail.
+  const wchar_t unconvertible[] = {static_cast<wchar_t>(0xD800), 0};
+  EXPECT_EQ(TaggedLogger::keptMessage("x%ls", unconvertible), "");
 }
 
 TEST_F(TaggedLoggerTest, AnEmptyFormatWritesTheTagAlone) {
