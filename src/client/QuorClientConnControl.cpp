@@ -108,6 +108,7 @@ int QuorClientConnControl::deinitialize() {
     }
     remoteDfuListeners.clear();
     remoteDfuSubscriptions.clear();
+    remoteDfuControllers.clear();
   }
   remoteController.Reset();
   logger.info("%s: done", "deinitialize");

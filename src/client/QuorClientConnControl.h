@@ -254,10 +254,22 @@ class QuorClientConnControl : public ClientSideCallback {
                   uint32_t duration, const std::function<void()>& init,
                   const std::function<void()>& release,
                   const std::function<int(const SearchSettings&)>& run);
-  // initAccessoryDfu, also telling whether this call registered the identity (false when
-  // it was registered already: the registration there follows this update too).
-  std::pair<ozmi::BasePtr<cc::IRemoteDfuController>, bool> registerAccessoryDfu(
-      const std::string& identity);
+  // A firmware-update registration made by registerAccessoryDfu.
+  struct DfuRegistration {
+    ozmi::BasePtr<cc::IRemoteDfuController> controller;
+    // The registration this one replaced (its subscription cancelled), when the identity was
+    // registered already: a service may report an update only to the listeners registered
+    // through the controller that started it.
+    ozmi::BasePtr<cc::IRemoteDfuController> earlierController;
+    ozmi::BasePtr<cc::IRemoteDfuListener> earlierListener;
+  };
+  // initAccessoryDfu: registers a listener through the accessory's controller, in place of
+  // the identity's earlier registration.
+  DfuRegistration registerAccessoryDfu(const std::string& identity);
+  // Goes back to the earlier registration that `replaced` replaced (a start through the new
+  // controller failed): the new one is cancelled, the earlier listener registered again
+  // through its controller.
+  void restoreAccessoryDfu(const std::string& identity, DfuRegistration& replaced);
   // pairAccessory and unpairAccessory: the set-up, then change on the accessory.
   int changePairing(const char* function, const std::string& identity,
                     void (cc::IBluetoothPairingController::*change)(const ozmi::View<cc::IAccessory>&));
@@ -295,6 +307,8 @@ class QuorClientConnControl : public ClientSideCallback {
   ozmi::BasePtr<ozmi::ISubscription> pairingSubscription;
   ozmi::BasePtr<ozmi::ISubscription> connectionSubscription;
   std::unordered_map<std::string, ozmi::BasePtr<ozmi::ISubscription>> remoteDfuSubscriptions;
+  // The controller each of remoteDfuSubscriptions was made through.
+  std::unordered_map<std::string, ozmi::BasePtr<cc::IRemoteDfuController>> remoteDfuControllers;
   ozmi::BasePtr<ozmi::ISubscription> accessoryInfoSubscription;
   std::unordered_map<std::string, ozmi::BasePtr<cc::IAccessory>> pendingPairingRequests;
   FeatureMutex pairingRequestMutex;

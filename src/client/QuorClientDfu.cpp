@@ -1,6 +1,8 @@
 // Remote firmware update: the operation, the per-accessory registrations and their release,
 // and the firmware-update listener's notifications.
 #include <mutex>
+#include <optional>
+#include <utility>
 
 #include "client/QuorClientConnControl.h"
 
@@ -26,13 +28,18 @@ int QuorClientConnControl::startAccessoryDfu(const std::string& identity,
                                              const std::string& mode) {
   const char* const function = "startAccessoryDfu";
   logger.debug("%s: identity:%s dfu mode:%s", function, identity.c_str(), mode.c_str());
-  bool registered = false;
+  std::optional<DfuRegistration> registration;
   bool supported = true;
   // A failed start ends the registration it made, or finds none; one that an earlier start
-  // made follows that update, which runs on.
+  // made follows that update, which runs on: a registration that replaced it gives way to it
+  // again.
   const std::function<void()> cleanUp = [&] {
+    if (registration && registration->earlierListener) {
+      restoreAccessoryDfu(identity, *registration);
+      return;
+    }
     bool earlier = false;
-    if (!registered) {
+    if (!registration) {
       std::lock_guard<FeatureMutex> lock(remoteDfuMutex);
       earlier = remoteDfuSubscriptions.count(identity) != 0;
     }
@@ -41,8 +48,8 @@ int QuorClientConnControl::startAccessoryDfu(const std::string& identity,
   if (const std::optional<int> failed = runTranslated(
           function, "%s: failed, %s",
           [&] {
-            const auto [controller, inserted] = registerAccessoryDfu(identity);
-            registered = inserted;
+            registration = registerAccessoryDfu(identity);
+            const ozmi::BasePtr<cc::IRemoteDfuController>& controller = registration->controller;
             if (mode == manualDfuModeName) {
               controller->start();
             } else if (mode == forcedDfuModeName) {
@@ -63,11 +70,11 @@ int QuorClientConnControl::startAccessoryDfu(const std::string& identity,
 
 ozmi::BasePtr<cc::IRemoteDfuController> QuorClientConnControl::initAccessoryDfu(
     const std::string& identity) {
-  return registerAccessoryDfu(identity).first;
+  return std::move(registerAccessoryDfu(identity).controller);
 }
 
-std::pair<ozmi::BasePtr<cc::IRemoteDfuController>, bool>
-QuorClientConnControl::registerAccessoryDfu(const std::string& identity) {
+QuorClientConnControl::DfuRegistration QuorClientConnControl::registerAccessoryDfu(
+    const std::string& identity) {
   if (!remoteController) remoteController = getConnController()->getRemoteControlController();
   const ozmi::BasePtr<cc::IAccessory> accessory =
       getConnController()->getAccessoryByIdentity(identity);
@@ -82,20 +89,45 @@ QuorClientConnControl::registerAccessoryDfu(const std::string& identity) {
   refreshDelegate(listener);
   ozmi::BasePtr<ozmi::ISubscription> subscription =
       controller->addListener(ozmi::View<cc::IRemoteDfuListener>(listener));
-  bool inserted = false;
+  DfuRegistration made;
   {
     std::lock_guard<FeatureMutex> lock(remoteDfuMutex);
-    if (remoteDfuSubscriptions.count(identity) == 0) {
+    // Registered already: this registration takes the place of that one, which is cancelled
+    // rather than left registered with nobody to end it.
+    if (const auto earlier = remoteDfuSubscriptions.find(identity); earlier != remoteDfuSubscriptions.end()) {
+      std::swap(earlier->second, subscription);
+      made.earlierListener = std::exchange(remoteDfuListeners[identity], listener);
+      made.earlierController = std::exchange(remoteDfuControllers[identity], controller);
+    } else {
       remoteDfuListeners.emplace(identity, listener);
       remoteDfuSubscriptions.emplace(identity, std::move(subscription));
-      inserted = true;
+      remoteDfuControllers.emplace(identity, controller);
     }
     logger.info("%s: done", "initAccessoryDfu");
   }
-  // Registered already: that registration reports this update too, so this one is cancelled
-  // rather than left registered with nobody to end it.
   cancelSubscription(subscription, "initAccessoryDfu", true);
-  return {std::move(controller), inserted};
+  made.controller = std::move(controller);
+  return made;
+}
+
+void QuorClientConnControl::restoreAccessoryDfu(const std::string& identity, DfuRegistration& replaced) {
+  deinitAccessoryDfu(identity);
+  ozmi::BasePtr<ozmi::ISubscription> subscription;
+  try {
+    subscription = replaced.earlierController->addListener(
+        ozmi::View<cc::IRemoteDfuListener>(replaced.earlierListener));
+  } catch (const BaseError& error) {
+    logger.error("%s: failed, %s", "initAccessoryDfu", error.what());
+    return;
+  }
+  std::lock_guard<FeatureMutex> lock(remoteDfuMutex);
+  if (remoteDfuSubscriptions.count(identity) == 0) {
+    remoteDfuListeners.emplace(identity, std::move(replaced.earlierListener));
+    remoteDfuSubscriptions.emplace(identity, std::move(subscription));
+    remoteDfuControllers.emplace(identity, std::move(replaced.earlierController));
+  }
+  // Registered meanwhile by another start: that one follows the updates.
+  cancelSubscription(subscription, "initAccessoryDfu", true);
 }
 
 void QuorClientConnControl::deinitAccessoryDfu(const std::string& identity) {
@@ -108,6 +140,7 @@ void QuorClientConnControl::deinitAccessoryDfu(const std::string& identity) {
   }
   const auto listener = remoteDfuListeners.find(identity);
   if (listener != remoteDfuListeners.end()) remoteDfuListeners.erase(listener);
+  remoteDfuControllers.erase(identity);
   logger.info("%s: done", "deinitAccessoryDfu");
 }
 

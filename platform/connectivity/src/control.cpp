@@ -15,6 +15,7 @@ void RegisterComponent() { Service::Get().RegisterComponent(); }
 void FailNext(Failure failure) { Service::Get().FailNext(std::move(failure)); }
 void AnswerAbnormally(AbnormalAnswer answer) { Service::Get().AnswerAbnormally(std::move(answer)); }
 void SetSyncFinal(bool on) { Service::Get().SetSyncFinal(on); }
+void SetStrict(bool on) { Service::Get().SetStrict(on); }
 void AdvanceClock(std::chrono::nanoseconds by) { Service::Get().Advance(by); }
 Instant Now() { return Service::Get().Now(); }
 bool WaitIdle(std::chrono::milliseconds timeout) { return Service::Get().WaitIdle(timeout); }
@@ -36,7 +37,10 @@ namespace {
 
 // Loading the library installs the service of the environment's scenario.
 struct InstallAtLoad {
-  InstallAtLoad() { connectivity_stub::Install(connectivity_stub::ScenarioFromEnvironment()); }
+  InstallAtLoad() {
+    connectivity_stub::SetStrict(connectivity_stub::StrictFromEnvironment());
+    connectivity_stub::Install(connectivity_stub::ScenarioFromEnvironment());
+  }
 };
 const InstallAtLoad gInstallAtLoad;
 

@@ -81,6 +81,8 @@ void Service::StartDiscovery(SearchSettings settings, void* listener) {
   }
   const std::chrono::nanoseconds duration = ToNanoseconds(run->settings.duration);
   QueueDiscoveryStarted(run, now);
+  // Nothing found: the strict forms report a batch of no accessory.
+  if (batches.empty() && Strict()) batches.emplace_back();
   if (!batches.empty()) QueueDiscovered(run, batches.front(), now);
   if (duration.count() == 0) {
     EndDiscovery(run, now);
@@ -125,7 +127,7 @@ void Service::QueueDiscovered(const std::shared_ptr<SearchRun>& run, std::vector
           found.push_back(id);
         }
       }
-      if (found.empty()) return;
+      if (found.empty() && !Strict()) return;
       listener = run->listener;
       refs_.Take(listener);
     }
@@ -246,7 +248,7 @@ void Service::StartAutoPair(SearchSettings settings) {
     Queue(flow, id, [this, run, id] {
       if (Ended(*run)) return;
       MarkPaired(id);
-      DeliverAssociation(id, "PAIRED", true);
+      DeliverAssociation(id, "PAIRED", !Strict());  // the strict forms: no information
     }, now);
     QueueFeatureStep(kAutoPairFlow, [this, run, id] {
       if (Ended(*run)) return;
@@ -470,7 +472,7 @@ int32_t Service::MaximumConnections(const std::string& protocol) {
 // ---- Firmware update: onStarted, then after two seconds of the clock (at once in the
 // synchronous-final mode) onUpdated, installing the available version, or onFailed.
 
-void Service::StartDfu(const std::string& identity) {
+void Service::StartDfu(const std::string& identity, uint64_t controller) {
   std::optional<Refusal> refusal;
   bool now = false;
   {
@@ -485,8 +487,9 @@ void Service::StartDfu(const std::string& identity) {
     }
   }
   Refuse(refusal);
-  QueueAccessoryStep(identity, [this, identity] { DeliverDfu(identity, Note::kDfuStarted); }, now);
-  auto finish = [this, identity] {
+  const uint64_t owner = Strict() ? controller : 0;
+  QueueAccessoryStep(identity, [this, identity, owner] { DeliverDfu(identity, Note::kDfuStarted, owner); }, now);
+  auto finish = [this, identity, owner] {
     bool fails = true;
     {
       std::lock_guard lock(mu_);
@@ -496,7 +499,7 @@ void Service::StartDfu(const std::string& identity) {
         if (!fails && !a->availableFirmwareVersion.empty()) a->firmwareVersion = a->availableFirmwareVersion;
       }
     }
-    DeliverDfu(identity, fails ? Note::kDfuFailed : Note::kDfuUpdated);
+    DeliverDfu(identity, fails ? Note::kDfuFailed : Note::kDfuUpdated, owner);
   };
   if (now) {
     QueueAccessoryStep(identity, finish, true);

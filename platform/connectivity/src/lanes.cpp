@@ -19,13 +19,16 @@ Lanes::Lanes(Activity& activity, size_t threads) : activity_(activity) {
 }
 
 void Lanes::Post(std::string_view key, Task task) {
-  Worker& w = *workers_[std::hash<std::string_view>{}(key) % workers_.size()];
   activity_.Enter();
+  Worker* w = nullptr;
   {
     std::lock_guard lock(mu_);
-    w.queue.push_back(std::move(task));
+    const auto [it, added] = threadOf_.try_emplace(std::string(key), nextThread_);
+    if (added) nextThread_ = (nextThread_ + 1) % workers_.size();
+    w = workers_[it->second].get();
+    w->queue.push_back(std::move(task));
   }
-  w.wake.notify_one();
+  w->wake.notify_one();
 }
 
 bool Lanes::OnLaneThread() { return tOnLaneThread; }

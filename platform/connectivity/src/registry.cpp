@@ -18,11 +18,11 @@ void ListenerReferences::Give(void* listener) {
   abi::SlotOf<abi::slot::Release>(listener, abi::slots::kRelease)(listener);
 }
 
-uint64_t Registry::Add(ListenerKind kind, void* listener, std::string scope) {
+uint64_t Registry::Add(ListenerKind kind, void* listener, std::string scope, uint64_t owner) {
   refs_.Take(listener);
   std::lock_guard lock(mu_);
   const uint64_t id = nextId_++;
-  entries_.emplace(id, Entry{kind, listener, std::move(scope)});
+  entries_.emplace(id, Entry{kind, listener, std::move(scope), owner});
   return id;
 }
 
@@ -39,11 +39,11 @@ bool Registry::Remove(uint64_t id) {
   return true;
 }
 
-std::vector<Registry::Target> Registry::Collect(ListenerKind kind, std::string_view scope) {
+std::vector<Registry::Target> Registry::Collect(ListenerKind kind, std::string_view scope, uint64_t owner) {
   std::vector<Target> targets;
   std::lock_guard lock(mu_);
   for (const auto& [id, e] : entries_) {
-    if (e.kind != kind || e.scope != scope) continue;
+    if (e.kind != kind || e.scope != scope || (owner != 0 && e.owner != owner)) continue;
     // The one listener slot called under a lock: addRef, which cannot call back. Taken here
     // so that a concurrent Remove cannot give back the last reference first.
     refs_.Take(e.listener);

@@ -49,12 +49,14 @@ class Registry {
   };
 
   // The caller lends `listener` for the call; the registration takes its own reference.
-  uint64_t Add(ListenerKind kind, void* listener, std::string scope);
+  // owner: the object it was registered through (0: none).
+  uint64_t Add(ListenerKind kind, void* listener, std::string scope, uint64_t owner = 0);
   // Gives the registration's reference back; false when it was not registered (any more).
   bool Remove(uint64_t id);
-  // The registered listeners of a kind and scope (empty for the kinds without one), in
-  // registration order, each with a new reference that the caller gives back after the call.
-  std::vector<Target> Collect(ListenerKind kind, std::string_view scope);
+  // The registered listeners of a kind and scope (empty for the kinds without one) and, unless
+  // owner is 0, registered through owner, in registration order, each with a new reference
+  // that the caller gives back after the call.
+  std::vector<Target> Collect(ListenerKind kind, std::string_view scope, uint64_t owner = 0);
   bool Active(uint64_t id);
   // Removes every registration.
   void Clear();
@@ -65,6 +67,7 @@ class Registry {
     ListenerKind kind;
     void* listener;
     std::string scope;
+    uint64_t owner;
   };
 
   ListenerReferences& refs_;

@@ -40,6 +40,8 @@ bool ApplyWord(Scenario& scenario, std::string_view word) {
     scenario.component = Component::kWithoutManager;
   } else if (word == "empty") {
     scenario.fixture = false;
+  } else if (word == "strict") {
+    // Read by StrictFromEnvironment: it lasts for the process, not for one installation.
   } else {
     return word.empty();
   }
@@ -93,6 +95,15 @@ std::string Lineage(std::string_view errorName) {
     if (name == errorName) return std::string(text);
   }
   return std::string(errorName);
+}
+
+bool StrictFromEnvironment() {
+  const char* words = std::getenv("QUOR_SIM_SCENARIO");
+  if (words == nullptr) return false;
+  for (std::string_view word : Split(words, ',')) {
+    if (word == "strict") return true;
+  }
+  return false;
 }
 
 Scenario ScenarioFromEnvironment() {

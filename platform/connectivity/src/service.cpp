@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <iterator>
+#include <string_view>
 #include <utility>
 
 #include "faces.h"
@@ -16,6 +18,10 @@ namespace stub = connectivity_stub;
 namespace {
 
 constexpr size_t kNotifierThreads = 4;
+
+// States whose information argument is null in the strict forms.
+constexpr std::string_view kStatesWithoutInformation[] = {"REJECTED", "CONNECTING_ABORTED", "DISCONNECTING_ABORTED",
+                                                          "DISASSOCIATION_ABORTED"};
 
 }  // namespace
 
@@ -76,8 +82,8 @@ void Service::QueueFeatureStep(std::string_view flow, Step step, bool now) {
 }
 
 void Service::Notify(ListenerKind kind, std::string_view scope, std::string_view method,
-                     const std::function<void*(void*)>& call) {
-  for (const Registry::Target& t : registry_.Collect(kind, scope)) {
+                     const std::function<void*(void*)>& call, uint64_t owner) {
+  for (const Registry::Target& t : registry_.Collect(kind, scope, owner)) {
     if (registry_.Active(t.id)) Record(method, call(t.listener));
     refs_.Give(t.listener);
   }
@@ -87,7 +93,7 @@ void Service::Record(std::string_view method, void* error) {
   if (error == nullptr) return;
   stub::ListenerError e{std::string(method), ErrorLineage(error), ErrorMessage(error)};
   ReleaseFace(error);
-  std::lock_guard lock(mu_);
+  std::lock_guard lock(errorsMu_);
   listenerErrors_.push_back(std::move(e));
 }
 
@@ -96,9 +102,15 @@ void Service::Mutate(const std::string& identity, const std::function<void(Acces
   if (Accessory* a = FindLocked(identity)) change(*a);
 }
 
+bool Service::WithInformation(std::string_view state, bool wanted) {
+  if (!wanted || !Strict()) return wanted;
+  return std::find(std::begin(kStatesWithoutInformation), std::end(kStatesWithoutInformation), state) ==
+         std::end(kStatesWithoutInformation);
+}
+
 void Service::DeliverAssociation(const std::string& identity, const std::string& state, bool withInformation) {
   void* accessory = NewAccessoryFace(identity);
-  void* information = withInformation ? NewAssociationInformationFace() : nullptr;
+  void* information = WithInformation(state, withInformation) ? NewAssociationInformationFace() : nullptr;
   Notify(ListenerKind::kAssociationState, {}, "IAssociationStateListener.onStateChanged",
          [&](void* l) { return call::OnAssociationStateChanged(l, accessory, state, information); });
   if (information != nullptr) ReleaseFace(information);
@@ -108,7 +120,7 @@ void Service::DeliverAssociation(const std::string& identity, const std::string&
 void Service::DeliverConnection(const std::string& identity, const std::string& state, bool withInformation,
                                 const std::string& reason) {
   void* accessory = NewAccessoryFace(identity);
-  void* information = withInformation ? NewConnectionInformationFace(reason) : nullptr;
+  void* information = WithInformation(state, withInformation) ? NewConnectionInformationFace(reason) : nullptr;
   Notify(ListenerKind::kConnectionState, {}, "IConnectionStateListener.onStateChanged",
          [&](void* l) { return call::OnConnectionStateChanged(l, accessory, state, information); });
   if (information != nullptr) ReleaseFace(information);
@@ -161,7 +173,7 @@ void Service::DeliverPairingCompleted(const std::string& identity, const std::st
   ReleaseFace(controller);
 }
 
-void Service::DeliverDfu(const std::string& identity, Note kind) {
+void Service::DeliverDfu(const std::string& identity, Note kind, uint64_t controller) {
   struct Event {
     Note kind;
     std::string_view method;
@@ -174,9 +186,9 @@ void Service::DeliverDfu(const std::string& identity, Note kind) {
   };
   for (const Event& e : kEvents) {
     if (e.kind != kind) continue;
-    void* controller = NewRemoteDfuControllerFace(identity);
-    Notify(ListenerKind::kRemoteDfu, identity, e.method, [&](void* l) { return e.deliver(l, controller); });
-    ReleaseFace(controller);
+    void* face = NewRemoteDfuControllerFace(identity);
+    Notify(ListenerKind::kRemoteDfu, identity, e.method, [&](void* l) { return e.deliver(l, face); }, controller);
+    ReleaseFace(face);
   }
 }
 
@@ -231,20 +243,22 @@ void Service::Refuse(const std::optional<Refusal>& refusal) {
 }
 
 Accessory* Service::FindLocked(std::string_view identity) {
-  const auto it = std::find_if(accessories_.begin(), accessories_.end(),
-                               [&](const Accessory& a) { return a.identity == identity; });
-  return it == accessories_.end() ? nullptr : &*it;
+  const auto it = index_.find(identity);
+  return it == index_.end() ? nullptr : &accessories_[it->second];
 }
 
-Accessory Service::Read(std::string_view identity) {
-  {
-    std::lock_guard lock(mu_);
-    if (const Accessory* a = FindLocked(identity)) return *a;
-  }
+void Service::ReindexLocked() {
+  index_.clear();
+  for (size_t i = 0; i < accessories_.size(); ++i) index_.emplace(accessories_[i].identity, i);
+}
+
+void Service::RaiseUnknown(std::string_view identity) {
   Raise(lineage::kNotFound, "no accessory with identity: " + std::string(identity));
 }
 
-void Service::CheckKnown(std::string_view identity) { (void)Read(identity); }
+void Service::CheckKnown(std::string_view identity) {
+  Read(identity, [](const Accessory&) { return 0; });
+}
 
 std::vector<std::string> Service::List(AccessoryList list) {
   std::vector<std::string> identities;
@@ -270,8 +284,8 @@ std::string Service::IdentityByAddress(const std::array<uint8_t, 6>& address) {
 
 // ---- Registrations.
 
-uint64_t Service::Subscribe(ListenerKind kind, void* listener, std::string scope) {
-  return registry_.Add(kind, listener, std::move(scope));
+uint64_t Service::Subscribe(ListenerKind kind, void* listener, std::string scope, uint64_t owner) {
+  return registry_.Add(kind, listener, std::move(scope), owner);
 }
 
 void Service::Unsubscribe(uint64_t registration) { registry_.Remove(registration); }
@@ -282,13 +296,16 @@ void Service::Enter(std::string_view method, std::string_view args, std::string_
   std::string lineageText;
   std::string message;
   bool fail = false;
+  std::string line;
+  line.append(method).append(1, '(').append(args).append(1, ')');
+  if (onAccessory) line.append(" @").append(identity);
   {
-    std::lock_guard lock(mu_);
-    std::string line;
-    line.append(method).append(1, '(').append(args).append(1, ')');
-    if (onAccessory) line.append(" @").append(identity);
+    std::lock_guard lock(journalMu_);
     journal_.push_back(std::move(line));
     if (journal_.size() > kJournalLimit) journal_.pop_front();
+  }
+  {
+    std::lock_guard lock(faultsMu_);
     for (auto it = failures_.begin(); it != failures_.end(); ++it) {
       if (it->method != method || (!it->identity.empty() && it->identity != identity)) continue;
       fail = true;
@@ -302,7 +319,7 @@ void Service::Enter(std::string_view method, std::string_view args, std::string_
 }
 
 std::optional<Abnormal> Service::TakeAbnormal(std::string_view method, std::string_view identity) {
-  std::lock_guard lock(mu_);
+  std::lock_guard lock(faultsMu_);
   for (auto it = abnormal_.begin(); it != abnormal_.end(); ++it) {
     if (it->method != method || (!it->identity.empty() && it->identity != identity)) continue;
     const Abnormal kind = it->kind;
@@ -313,14 +330,14 @@ std::optional<Abnormal> Service::TakeAbnormal(std::string_view method, std::stri
 }
 
 bool Service::Misbehaving(std::string_view interfacePrefix, std::string_view identity) {
-  std::lock_guard lock(mu_);
+  std::lock_guard lock(faultsMu_);
   return std::any_of(abnormal_.begin(), abnormal_.end(), [&](const AbnormalAnswer& a) {
     return a.method.starts_with(interfacePrefix) && (a.identity.empty() || a.identity == identity);
   });
 }
 
 void Service::FailNext(Failure failure) {
-  std::lock_guard lock(mu_);
+  std::lock_guard lock(faultsMu_);
   failures_.erase(std::remove_if(failures_.begin(), failures_.end(),
                                  [&](const Failure& f) {
                                    return f.method == failure.method && f.identity == failure.identity;
@@ -330,7 +347,7 @@ void Service::FailNext(Failure failure) {
 }
 
 void Service::AnswerAbnormally(AbnormalAnswer answer) {
-  std::lock_guard lock(mu_);
+  std::lock_guard lock(faultsMu_);
   if (answer.count > 0) abnormal_.push_back(std::move(answer));
 }
 
@@ -365,14 +382,18 @@ void Service::Install(const Scenario& scenario) {
     std::lock_guard lock(mu_);
     sequences.swap(sequences_);
     accessories_ = scenario.fixture ? stub::Fixture() : std::vector<Accessory>{};
-    failures_ = scenario.failures;
-    abnormal_.clear();
-    journal_.clear();
-    listenerErrors_.clear();
+    ReindexLocked();
     maximumConnections_.clear();
     syncFinal_ = scenario.syncFinal;
     componentKind_ = scenario.component;
   }
+  {
+    std::lock_guard lock(faultsMu_);
+    failures_ = scenario.failures;
+    abnormal_.clear();
+  }
+  ClearJournal();
+  ClearListenerErrors();
   // The runs give back the listener references they still hold as they go.
   discovery.reset();
   autopair.reset();
@@ -422,16 +443,17 @@ void Service::Put(Accessory accessory) {
   if (Accessory* a = FindLocked(accessory.identity)) {
     *a = std::move(accessory);
   } else {
+    index_.emplace(accessory.identity, accessories_.size());
     accessories_.push_back(std::move(accessory));
   }
 }
 
 bool Service::Remove(std::string_view identity) {
   std::lock_guard lock(mu_);
-  const auto it = std::find_if(accessories_.begin(), accessories_.end(),
-                               [&](const Accessory& a) { return a.identity == identity; });
-  if (it == accessories_.end()) return false;
-  accessories_.erase(it);
+  const auto it = index_.find(identity);
+  if (it == index_.end()) return false;
+  accessories_.erase(accessories_.begin() + static_cast<ptrdiff_t>(it->second));
+  ReindexLocked();
   return true;
 }
 
@@ -446,22 +468,22 @@ bool Service::WaitIdle(std::chrono::milliseconds timeout) {
 }
 
 std::vector<std::string> Service::Journal() {
-  std::lock_guard lock(mu_);
+  std::lock_guard lock(journalMu_);
   return {journal_.begin(), journal_.end()};
 }
 
 void Service::ClearJournal() {
-  std::lock_guard lock(mu_);
+  std::lock_guard lock(journalMu_);
   journal_.clear();
 }
 
 std::vector<stub::ListenerError> Service::ListenerErrors() {
-  std::lock_guard lock(mu_);
+  std::lock_guard lock(errorsMu_);
   return listenerErrors_;
 }
 
 void Service::ClearListenerErrors() {
-  std::lock_guard lock(mu_);
+  std::lock_guard lock(errorsMu_);
   listenerErrors_.clear();
 }
 

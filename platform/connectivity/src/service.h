@@ -2,7 +2,8 @@
 // feature flows and their notifications, faults and the journal. One instance per process,
 // never destroyed; its threads run until the process ends.
 //
-// Locking: mu_ guards the service's state. It is never held while a listener method runs,
+// Locking: mu_ guards the service's state; the journal, the pending faults and the listener
+// errors have locks of their own, taken alone. No lock is held while a listener method runs,
 // while an object is released or while a flow step runs; the only listener slot called
 // under a lock is addRef (see Registry::Collect).
 #pragma once
@@ -20,6 +21,7 @@
 #include <optional>
 #include <set>
 #include <shared_mutex>
+#include <unordered_map>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -81,6 +83,9 @@ class Service {
   void FailNext(Failure failure);
   void AnswerAbnormally(AbnormalAnswer answer);
   void SetSyncFinal(bool on);
+  void SetStrict(bool on) { strict_.store(on, std::memory_order_relaxed); }
+  // Whether the service answers in the strict forms (see connectivity_stub::SetStrict).
+  bool Strict() const { return strict_.load(std::memory_order_relaxed); }
   void Advance(std::chrono::nanoseconds by) { scheduler_.Advance(by); }
   Instant Now() { return scheduler_.Now(); }
   bool WaitIdle(std::chrono::milliseconds timeout);
@@ -112,13 +117,35 @@ class Service {
   void ObjectGone() { objects_.fetch_sub(1, std::memory_order_relaxed); }
   void ComponentGone(void* component);
 
-  // The accessory as it is now; NotFound when the service does not know it (any more).
-  Accessory Read(std::string_view identity);
+  // What `read` answers of the accessory as it is now (read under the service's lock);
+  // NotFound when the service does not know it (any more).
+  template <class F>
+  auto Read(std::string_view identity, F read) {
+    {
+      std::lock_guard lock(mu_);
+      if (const Accessory* a = FindLocked(identity)) return read(*a);
+    }
+    RaiseUnknown(identity);
+  }
+  // What `read` answers of the accessory as it is now; none when the service does not know it.
+  template <class F>
+  auto Peek(std::string_view identity, F read) -> std::optional<decltype(read(std::declval<const Accessory&>()))> {
+    std::lock_guard lock(mu_);
+    if (const Accessory* a = FindLocked(identity)) return read(*a);
+    return std::nullopt;
+  }
+  // One field of the accessory as it is now.
+  template <class T>
+  T Field(std::string_view identity, T Accessory::*field) {
+    return Read(identity, [field](const Accessory& a) { return a.*field; });
+  }
   std::vector<std::string> List(AccessoryList list);
   std::string IdentityByAddress(const std::array<uint8_t, 6>& address);
   void CheckKnown(std::string_view identity);
 
-  uint64_t Subscribe(ListenerKind kind, void* listener, std::string scope = {});
+  // owner: the object the listener was registered through, for notifications meant for it
+  // alone (0: none).
+  uint64_t Subscribe(ListenerKind kind, void* listener, std::string scope = {}, uint64_t owner = 0);
   void Unsubscribe(uint64_t registration);
 
   void StartDiscovery(SearchSettings settings, void* listener);
@@ -137,7 +164,9 @@ class Service {
   void Disconnect(const std::string& identity);
   void SetMaximumConnections(const std::string& protocol, int32_t max);
   int32_t MaximumConnections(const std::string& protocol);
-  void StartDfu(const std::string& identity);
+  // controller: the number of the firmware-update controller that starts it; in the strict
+  // forms only the listeners registered through it hear of the update.
+  void StartDfu(const std::string& identity, uint64_t controller);
 
  private:
   struct Run;
@@ -185,10 +214,13 @@ class Service {
     return {slot, syncFinal_};
   }
 
-  // Calls every listener of a kind (and scope) with `call`, each holding a reference for the
-  // call, skipping those unsubscribed meanwhile; errors they return are recorded.
+  // Calls every listener of a kind (and scope, and owner unless 0) with `call`, each holding a
+  // reference for the call, skipping those unsubscribed meanwhile; errors they return are
+  // recorded.
   void Notify(ListenerKind kind, std::string_view scope, std::string_view method,
-              const std::function<void*(void*)>& call);
+              const std::function<void*(void*)>& call, uint64_t owner = 0);
+  // Whether a notification of `state` carries an information object, when `wanted`.
+  bool WithInformation(std::string_view state, bool wanted);
   void Record(std::string_view method, void* error);
 
   void DeliverAssociation(const std::string& identity, const std::string& state, bool withInformation);
@@ -199,8 +231,9 @@ class Service {
   void DeliverAutoPaired(const std::string& identity);
   void DeliverPairingRequest(const std::string& identity, const std::string& variant, const std::string& key);
   void DeliverPairingCompleted(const std::string& identity, const std::string& state);
-  // kind: kDfuStarted, kDfuUpdated or kDfuFailed.
-  void DeliverDfu(const std::string& identity, Note kind);
+  // kind: kDfuStarted, kDfuUpdated or kDfuFailed; controller: only the listeners registered
+  // through that controller (0: every listener of the accessory's updates).
+  void DeliverDfu(const std::string& identity, Note kind, uint64_t controller = 0);
   // kind: kBatteryLevel, kNameChanged, kAliasAdded, kAliasRemoved or kFirmwareVersionAvailable.
   void DeliverInformation(const Notification& n);
   // Changes the accessory, when the service still knows it.
@@ -257,6 +290,9 @@ class Service {
   void QueueFeatureStep(std::string_view flow, Step step, bool now);
 
   Accessory* FindLocked(std::string_view identity);
+  [[noreturn]] static void RaiseUnknown(std::string_view identity);
+  // Makes index_ match accessories_ again.
+  void ReindexLocked();
   std::vector<std::string> MatchingLocked(const SearchSettings& settings, bool (*wanted)(const Accessory&));
 
   Activity activity_;
@@ -265,21 +301,23 @@ class Service {
   ListenerReferences refs_;
   Registry registry_;
   std::atomic<size_t> objects_{0};
+  std::atomic<bool> strict_{false};
 
   // Held shared while a timer task runs, exclusively while Install moves to a new
   // generation; taken before mu_.
   std::shared_mutex installing_;
   std::mutex mu_;
   uint64_t generation_ = 1;
-  std::vector<Accessory> accessories_;
+  std::vector<Accessory> accessories_;  // in list order
+  struct TextHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+  };
+  std::unordered_map<std::string, size_t, TextHash, std::equal_to<>> index_;  // identity: position
   std::map<std::string, std::shared_ptr<Sequence>> sequences_;
   bool syncFinal_ = false;
   connectivity_stub::Component componentKind_ = connectivity_stub::Component::kService;
   void* component_ = nullptr;  // no reference: cleared by ComponentGone
-  std::vector<Failure> failures_;
-  std::vector<AbnormalAnswer> abnormal_;
-  std::deque<std::string> journal_;  // the most recent kJournalLimit calls
-  std::vector<connectivity_stub::ListenerError> listenerErrors_;
   std::shared_ptr<SearchRun> discovery_;
   std::shared_ptr<SearchRun> autopair_;
   std::shared_ptr<VisibilityRun> visibility_;
@@ -288,6 +326,14 @@ class Service {
   std::set<std::string> busy_;  // connection change or unpair in progress
   std::set<std::string> updating_;
   std::map<std::string, int32_t> maximumConnections_;
+
+  std::mutex faultsMu_;
+  std::vector<Failure> failures_;
+  std::vector<AbnormalAnswer> abnormal_;
+  std::mutex journalMu_;
+  std::deque<std::string> journal_;  // the most recent kJournalLimit calls
+  std::mutex errorsMu_;
+  std::vector<connectivity_stub::ListenerError> listenerErrors_;
 };
 
 }  // namespace connectivity_sim

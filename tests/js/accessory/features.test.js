@@ -137,6 +137,20 @@ test('a firmware update reports its start and its end', async () => {
   }
 });
 
+// The start after one left a registration behind (an unsupported mode), and the start the
+// service refuses while an update runs: the states of the update that runs reach JavaScript.
+test('a second start for an accessory still reports the update that runs', async () => {
+  const events = initialized();
+  assert.deepEqual(await mod.startAccessoryDfu('rc-0001', 'accessory.dfumode.manual'), { status: 10 });
+  assert.deepEqual(await mod.startAccessoryDfu('rc-0001', 'accessory.dfumode.MANUAL'), { status: 0 });
+  assert.deepEqual(texts(await events.waitFor(1)), [withState('DFU_STATE_CHANGED', REMOTE, 3)]);
+  assert.deepEqual(await mod.startAccessoryDfu('rc-0001', 'accessory.dfumode.FORCED'), { status: 6 });
+  sim.advance(2000);
+  assert.deepEqual(texts(await events.waitFor(1)), [withState('DFU_STATE_CHANGED', REMOTE, 1)]);
+  await settle(sim);
+  assert.deepEqual(events.take(), []);
+});
+
 test('firmware updates that cannot start resolve with their status', async () => {
   const events = initialized();
   const CASES = [

@@ -119,7 +119,7 @@ TEST_F(ClientDfuTest, AnUnsupportedModeIsRefusedWithTenAndTheRegistrationFollows
     Mark();
     EXPECT_EQ(client->startAccessoryDfu("rc-0001", mode), 10);
     // Neither start is called. The first call registers the accessory; a later one finds it
-    // registered and cancels its own registration.
+    // registered and takes the place of that registration, which it cancels.
     Lines_ journal = first ? Plus({"IConnectivityController.getRemoteControlController()"}, RegisterJournal("rc-0001"))
                            : Plus(RegisterJournal("rc-0001"), {"ISubscription.unsubscribe()"});
     first = false;
@@ -181,8 +181,10 @@ TEST_F(ClientDfuTest, AFailedStartIsTranslatedAndEndsTheRegistrationItMade) {
   }
 }
 
-// The service refuses a second update of an accessory while one runs: the refusal does not
-// end the registration that follows the running update.
+// The service refuses a second update of an accessory while one runs: the registration of the
+// refused start gives way again to one through the controller of the running update, which
+// follows it to its end (also where the service reports an update only to the listeners of
+// the controller that started it).
 TEST_F(ClientDfuTest, ARefusedSecondStartKeepsFollowingTheRunningUpdate) {
   const std::string busy = stub::Lineage("Busy");
   Initialize();
@@ -190,11 +192,13 @@ TEST_F(ClientDfuTest, ARefusedSecondStartKeepsFollowingTheRunningUpdate) {
   Idle();
   Mark();
   EXPECT_EQ(client->startAccessoryDfu("rc-0001", kForced), 6);
-  EXPECT_EQ(DfuCalls(), Plus(RegisterJournal("rc-0001"), {"ISubscription.unsubscribe()",
-                                                          "IRemoteDfuController2.startForcedDfu() @rc-0001"}));
+  EXPECT_EQ(DfuCalls(), Plus(RegisterJournal("rc-0001"),
+                             {"ISubscription.unsubscribe()", "IRemoteDfuController2.startForcedDfu() @rc-0001",
+                              "ISubscription.unsubscribe()", "IRemoteDfuController.addListener(listener) @rc-0001"}));
   EXPECT_EQ(LinesFromInfo(mark),
             Plus({ClientLine("INFO", "initAccessoryDfu: done"),
-                  ClientLine("ERROR", "startAccessoryDfu: failed, " + What(busy, "firmware update already running: rc-0001"))},
+                  ClientLine("ERROR", "startAccessoryDfu: failed, " + What(busy, "firmware update already running: rc-0001")),
+                  ClientLine("INFO", "deinitAccessoryDfu: done")},
                  TranslationLines(busy, "firmware update already running: rc-0001", 6, 6)));
   Mark();
   Advance(2s);

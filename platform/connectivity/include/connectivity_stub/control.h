@@ -146,7 +146,8 @@ struct Scenario {
 
 // The scenario named by the environment:
 //   QUOR_SIM_SCENARIO  comma-separated words: "realtime" (default) or "testclock",
-//                      "sync-final", "no-component", "no-manager", "empty" (no accessory);
+//                      "sync-final", "no-component", "no-manager", "empty" (no accessory),
+//                      "strict" (see SetStrict; not part of the Scenario);
 //   QUOR_SIM_FAIL      failures separated by ";", each METHOD[@IDENTITY]=ERROR[*COUNT][:MESSAGE],
 //                      ERROR one of ConnectivityError, Busy, Fail, NotFound, OutOfResources,
 //                      ServerDisconnected, TryAgain, or a whole lineage; COUNT 1 and MESSAGE
@@ -181,6 +182,21 @@ void AnswerAbnormally(AbnormalAnswer answer);
 // failed (start(), startForcedDfu()). Notifications caused by the clock still come from the
 // notifier threads.
 void SetSyncFinal(bool on);
+
+// The strict forms: the service answers in the forms a conforming service may use besides
+// the convenient ones. A settings builder's setter returns a new builder (the one it was
+// called on stays as it was); a discovery batch may hold no accessory; texts handed to
+// listeners lie in larger buffers, not zero-terminated; a flags-2 query of an accessory
+// answers with a new reference (bit 1 clear); result words carry noise in the bits that do
+// not count (above the lowest bit of a bool, above the low 32 bits of an int32, above the six
+// bytes of a MAC address); the information argument is null for the states REJECTED,
+// CONNECTING_ABORTED, DISCONNECTING_ABORTED, DISASSOCIATION_ABORTED and for the association
+// states of an autopair run; getUsbInformation of an accessory not on USB answers an object
+// whose serial number is empty; a firmware update is reported only to the listeners
+// registered through the controller that started it. On when the word "strict" is in
+// QUOR_SIM_SCENARIO when the library is loaded; it lasts for the process (Install keeps it).
+void SetStrict(bool on);
+bool StrictFromEnvironment();
 
 // The clock. Durations and the pairing-response time-out run on it. The test clock starts
 // at kTestClockStart and moves only here; timers that come due run in order, from this call.

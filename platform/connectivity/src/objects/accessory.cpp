@@ -12,11 +12,23 @@
 namespace connectivity_sim {
 namespace {
 
-// One call of an accessory's own method: journaled, then the record as it is now.
-Accessory ReadFor(const std::string& identity, std::string_view method) {
+// One call of an accessory's own method: journaled, then what `read` answers of the record
+// as it is now.
+template <class F>
+auto ReadFor(const std::string& identity, std::string_view method, F read) {
   Service& service = Service::Get();
   service.Enter(method, "", identity, true);
-  return service.Read(identity);
+  return service.Read(identity, read);
+}
+
+// A call that reads nothing of the record: NotFound when the accessory is gone.
+void Known(const std::string& identity, std::string_view method) {
+  ReadFor(identity, method, [](const Accessory&) { return 0; });
+}
+
+template <class T>
+T FieldFor(const std::string& identity, std::string_view method, T Accessory::*field) {
+  return ReadFor(identity, method, [field](const Accessory& a) { return a.*field; });
 }
 
 cc::CapabilityArray Capabilities(const std::vector<std::string>& names) {
@@ -54,7 +66,12 @@ class UsbInformation final
  public:
   explicit UsbInformation(std::string identity) : identity_(std::move(identity)) {}
 
-  String getUsbSerialNumber() { return FrameworkText(ReadFor(identity_, "IUsbInformation.getUsbSerialNumber").serialNumber); }
+  // Empty for an accessory that is not on USB.
+  String getUsbSerialNumber() {
+    return FrameworkText(ReadFor(identity_, "IUsbInformation.getUsbSerialNumber", [](const Accessory& a) {
+      return a.usbPath.empty() ? std::string() : a.serialNumber;
+    }));
+  }
 
  private:
   const std::string identity_;
@@ -64,11 +81,13 @@ class FeatureOrvia final : public Base<Core<FeatureOrvia, Mirror<cc::IFeatureOrv
  public:
   explicit FeatureOrvia(std::string identity) : identity_(std::move(identity)) {}
 
-  bool isIconOrvia() { return ReadFor(identity_, "IFeatureOrvia.isIconOrvia").icon.orvia; }
-  bool isIconMic() { return ReadFor(identity_, "IFeatureOrvia.isIconMic").icon.mic; }
-  bool isIconOrviaMic() { return ReadFor(identity_, "IFeatureOrvia.isIconOrviaMic").icon.orviaMic; }
+  bool isIconOrvia() { return Icon("IFeatureOrvia.isIconOrvia").orvia; }
+  bool isIconMic() { return Icon("IFeatureOrvia.isIconMic").mic; }
+  bool isIconOrviaMic() { return Icon("IFeatureOrvia.isIconOrviaMic").orviaMic; }
 
  private:
+  connectivity_stub::OrviaIcon Icon(std::string_view method) { return FieldFor(identity_, method, &Accessory::icon); }
+
   const std::string identity_;
 };
 
@@ -79,8 +98,10 @@ class ConfigurationEntry final
   explicit ConfigurationEntry(std::string identity) : identity_(std::move(identity)) {}
 
   BasePtr<cc::IFeatureOrvia> getFeatureOrvia() {
-    ReadFor(identity_, "IConfigurationEntry.getFeatureOrvia");
-    return As<cc::IFeatureOrvia>(MakeImplementation<FeatureOrvia>(identity_));
+    Known(identity_, "IConfigurationEntry.getFeatureOrvia");
+    auto feature = As<cc::IFeatureOrvia>(MakeImplementation<FeatureOrvia>(identity_));
+    if (!Service::Get().Strict()) return feature;
+    return NoisyFeatureOrvia(std::move(feature), identity_);
   }
 
  private:
@@ -95,55 +116,66 @@ class AccessoryObject final : public Base<Core<AccessoryObject<M>, M>>, public O
     Track(detail::FaceOf(*this), OwnKind::kAccessory);
   }
 
-  String getName() { return FrameworkText(Get("IAccessory.getName").name); }
-  String getIdentity() { return FrameworkText(Get("IAccessory.getIdentity").identity); }
-  cc::AccessoryCategory getCategory() { return EnumOf<cc::AccessoryCategory>(Get("IAccessory.getCategory").category); }
-  cc::CapabilityArray getCapabilities() { return Capabilities(Get("IAccessory.getCapabilities").capabilities); }
-  cc::Protocol getProtocol() { return EnumOf<cc::Protocol>(Get("IAccessory.getProtocol").protocol); }
+  String getName() { return FrameworkText(Get("IAccessory.getName", &Accessory::name)); }
+  String getIdentity() { return FrameworkText(Get("IAccessory.getIdentity", &Accessory::identity)); }
+  cc::AccessoryCategory getCategory() { return EnumOf<cc::AccessoryCategory>(Get("IAccessory.getCategory", &Accessory::category)); }
+  cc::CapabilityArray getCapabilities() { return Capabilities(Get("IAccessory.getCapabilities", &Accessory::capabilities)); }
+  cc::Protocol getProtocol() { return EnumOf<cc::Protocol>(Get("IAccessory.getProtocol", &Accessory::protocol)); }
   cc::AccessoryArray getAliases() {
-    Get("IAccessory.getAliases");
+    Check("IAccessory.getAliases");
     return {};
   }
-  String getSerialNumber() { return FrameworkText(Get("IAccessory.getSerialNumber").serialNumber); }
-  String getFirmwareVersion() { return FrameworkText(Get("IAccessory.getFirmwareVersion").firmwareVersion); }
-  int32_t getVendorId() { return Get("IAccessory.getVendorId").vendorId; }
-  int32_t getProductId() { return Get("IAccessory.getProductId").productId; }
-  String getSkuId() { return FrameworkText(Get("IAccessory.getSkuId").skuId); }
-  int32_t getBatteryLevelInPercent() { return Get("IAccessory.getBatteryLevelInPercent").batteryLevel; }
+  String getSerialNumber() { return FrameworkText(Get("IAccessory.getSerialNumber", &Accessory::serialNumber)); }
+  String getFirmwareVersion() { return FrameworkText(Get("IAccessory.getFirmwareVersion", &Accessory::firmwareVersion)); }
+  int32_t getVendorId() { return Get("IAccessory.getVendorId", &Accessory::vendorId); }
+  int32_t getProductId() { return Get("IAccessory.getProductId", &Accessory::productId); }
+  String getSkuId() { return FrameworkText(Get("IAccessory.getSkuId", &Accessory::skuId)); }
+  int32_t getBatteryLevelInPercent() { return Get("IAccessory.getBatteryLevelInPercent", &Accessory::batteryLevel); }
   // Null for an accessory without a Bluetooth address (USB ones).
   BasePtr<cc::IBluetoothInformation> getBluetoothInformation() {
-    const Accessory a = Get("IAccessory.getBluetoothInformation");
-    if (!a.macAddress) return nullptr;
-    return As<cc::IBluetoothInformation>(MakeImplementation<BluetoothInformation>(identity(), *a.macAddress));
+    const auto address = Get("IAccessory.getBluetoothInformation", &Accessory::macAddress);
+    if (!address) return nullptr;
+    auto information = As<cc::IBluetoothInformation>(MakeImplementation<BluetoothInformation>(identity(), *address));
+    if (!Service::Get().Strict()) return information;
+    return NoisyBluetoothInformation(std::move(information), identity());
   }
-  // Null for an accessory that is not on USB.
+  // Null for an accessory that is not on USB, except in the strict forms: there it is an
+  // object whose serial number is empty.
   BasePtr<cc::IUsbInformation> getUsbInformation() {
-    if (Get("IAccessory.getUsbInformation").usbPath.empty()) return nullptr;
+    if (!ReadFor(identity(), "IAccessory.getUsbInformation", [](const Accessory& a) { return !a.usbPath.empty(); }) &&
+        !Service::Get().Strict()) {
+      return nullptr;
+    }
     return As<cc::IUsbInformation>(MakeImplementation<UsbInformation>(identity()));
   }
-  bool isConnected() { return Get("IAccessory.isConnected").connected; }
-  bool isAssociated() { return Get("IAccessory.isAssociated").associated; }
+  bool isConnected() { return Get("IAccessory.isConnected", &Accessory::connected); }
+  bool isAssociated() { return Get("IAccessory.isAssociated", &Accessory::associated); }
   cc::CapabilityArray getCapabilitiesConnected() {
-    const Accessory a = Get("IAccessory.getCapabilitiesConnected");
-    return Capabilities(a.connected ? a.capabilities : std::vector<std::string>{});
+    return Capabilities(ReadFor(identity(), "IAccessory.getCapabilitiesConnected", [](const Accessory& a) {
+      return a.connected ? a.capabilities : std::vector<std::string>{};
+    }));
   }
-  cc::RealTimeInstant getLastConnectedDate() { return InstantOf(Get("IAccessory.getLastConnectedDate").lastConnected); }
+  cc::RealTimeInstant getLastConnectedDate() { return InstantOf(Get("IAccessory.getLastConnectedDate", &Accessory::lastConnected)); }
   cc::RealTimeInstant getLastDisconnectedDate() {
-    return InstantOf(Get("IAccessory.getLastDisconnectedDate").lastDisconnected);
+    return InstantOf(Get("IAccessory.getLastDisconnectedDate", &Accessory::lastDisconnected));
   }
   cc::RealTimeInstant getLastAssociationDate() {
-    return InstantOf(Get("IAccessory.getLastAssociationDate").lastAssociation);
+    return InstantOf(Get("IAccessory.getLastAssociationDate", &Accessory::lastAssociation));
   }
   String getAvailableFirmwareVersion() {
-    return FrameworkText(Get("IAccessory2.getAvailableFirmwareVersion").availableFirmwareVersion);
+    return FrameworkText(Get("IAccessory2.getAvailableFirmwareVersion", &Accessory::availableFirmwareVersion));
   }
   BasePtr<cc::IConfigurationEntry> getConfiguration() {
-    Get("IAccessory3.getConfiguration");
+    Check("IAccessory3.getConfiguration");
     return As<cc::IConfigurationEntry>(MakeImplementation<ConfigurationEntry>(identity()));
   }
 
  private:
-  Accessory Get(std::string_view method) { return ReadFor(identity(), method); }
+  template <class T>
+  T Get(std::string_view method, T Accessory::*field) {
+    return FieldFor(identity(), method, field);
+  }
+  void Check(std::string_view method) { Known(identity(), method); }
 };
 
 template <class M>
@@ -154,12 +186,11 @@ BasePtr<cc::IAccessory> Made(const std::string& identity) {
 }  // namespace
 
 BasePtr<cc::IAccessory> MakeAccessory(const std::string& identity) {
-  const std::optional<Accessory> record = Service::Get().Find(identity);
-  const int level = record ? record->interfaceLevel : 1;
+  const int level = Service::Get().Peek(identity, [](const Accessory& a) { return a.interfaceLevel; }).value_or(1);
   BasePtr<cc::IAccessory> accessory = level >= 3   ? Made<mirror::Accessory3>(identity)
                                       : level == 2 ? Made<mirror::Accessory2>(identity)
                                                    : Made<mirror::Accessory>(identity);
-  if (!Service::Get().Misbehaving("IAccessory", identity)) return accessory;
+  if (!Service::Get().Strict() && !Service::Get().Misbehaving("IAccessory", identity)) return accessory;
   return MisbehavingAccessory(std::move(accessory), identity, level);
 }
 

@@ -2,6 +2,7 @@
 // objects and the component. Each method journals its call, then asks the service.
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstdio>
 #include <iterator>
 #include <mutex>
@@ -108,12 +109,20 @@ using VisibilitySettingsObject =
     Settings<cc::IVisibilitySettings, ids::kIVisibilitySettings, OwnKind::kVisibilitySettings, VisibilitySettings>;
 
 // The state of a builder: every setter changes it and returns the builder itself; build
-// takes a copy.
+// takes a copy. In the strict forms a setter leaves its builder as it is and returns a new
+// one holding the changed state.
 template <class Derived, class Binding, class Data>
 class Builder {
  protected:
   template <class F>
   BasePtr<Binding> Change(F change) {
+    if (S().Strict()) {
+      BasePtr<Derived> next = MakeImplementation<Derived>();
+      Builder& nextState = *next.get();
+      nextState.data_ = Snapshot();
+      change(nextState.data_);
+      return Self<Binding>(*next.get());
+    }
     {
       std::lock_guard lock(mu_);
       change(data_);
@@ -432,24 +441,29 @@ class RemoteDfuController final : public Base<Core<RemoteDfuController<M>, M>>, 
 
   BasePtr<ISubscription> addListener(View<cc::IRemoteDfuListener> listener) {
     S().Enter("IRemoteDfuController.addListener", Named(listener.get(), "listener"), identity_, true);
-    return MakeSubscription(ListenerKind::kRemoteDfu, listener.get(), identity_);
+    return MakeSubscription(ListenerKind::kRemoteDfu, listener.get(), identity_, number_);
   }
   void start() {
     S().Enter("IRemoteDfuController.start", "", identity_, true);
-    S().StartDfu(identity_);
+    S().StartDfu(identity_, number_);
   }
   void startForcedDfu() {
     S().Enter("IRemoteDfuController2.startForcedDfu", "", identity_, true);
-    S().StartDfu(identity_);
+    S().StartDfu(identity_, number_);
   }
 
  private:
+  static uint64_t NextNumber() {
+    static std::atomic<uint64_t> next{1};
+    return next.fetch_add(1, std::memory_order_relaxed);
+  }
+
   const std::string identity_;
+  const uint64_t number_ = NextNumber();  // distinguishes the listeners registered through it
 };
 
 BasePtr<cc::IRemoteDfuController> MakeRemoteDfuController(const std::string& identity) {
-  const std::optional<Accessory> record = S().Find(identity);
-  if (record && record->forcedDfu) {
+  if (S().Peek(identity, [](const Accessory& a) { return a.forcedDfu; }).value_or(false)) {
     return As<cc::IRemoteDfuController>(MakeImplementation<RemoteDfuController<mirror::RemoteDfuController2>>(identity));
   }
   return As<cc::IRemoteDfuController>(MakeImplementation<RemoteDfuController<mirror::RemoteDfuController>>(identity));
@@ -614,8 +628,8 @@ class PlainComponent final : public Base<Core<PlainComponent, IStandard>>, Count
 
 }  // namespace
 
-BasePtr<ISubscription> MakeSubscription(ListenerKind kind, void* listener, std::string scope) {
-  const uint64_t registration = S().Subscribe(kind, RequireListener(listener), std::move(scope));
+BasePtr<ISubscription> MakeSubscription(ListenerKind kind, void* listener, std::string scope, uint64_t owner) {
+  const uint64_t registration = S().Subscribe(kind, RequireListener(listener), std::move(scope), owner);
   return As<ISubscription>(MakeImplementation<Subscription>(registration));
 }
 

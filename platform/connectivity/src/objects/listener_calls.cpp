@@ -1,4 +1,8 @@
 // The calls the service makes on listener objects, through the listeners' method tables.
+#include <cstring>
+#include <memory>
+#include <string_view>
+
 #include "connectivity_controller/abi/listener_slots.h"
 #include "faces.h"
 #include "object_base.h"
@@ -9,6 +13,26 @@ namespace {
 namespace abi = ozmi::abi;
 namespace lslot = cc::abi::slot;
 namespace lslots = cc::abi::slots;
+
+// A text as it is handed to a listener: in the strict forms, a view into a larger buffer that
+// holds no zero byte, so that a read past the length meets other bytes, then the buffer's end.
+class HandedText {
+ public:
+  explicit HandedText(std::string_view text) : view_(text) {
+    if (!Service::Get().Strict()) return;
+    buffer_ = std::make_unique<char[]>(text.size() + sizeof kTail);
+    std::memcpy(buffer_.get(), text.data(), text.size());
+    std::memcpy(buffer_.get() + text.size(), kTail, sizeof kTail);
+    view_ = std::string_view(buffer_.get(), text.size());
+  }
+  const char* data() const { return view_.data(); }
+  size_t size() const { return view_.size(); }
+
+ private:
+  static constexpr char kTail[] = {'#', '~', '#', '~', '#', '~', '#', '~'};
+  std::unique_ptr<char[]> buffer_;
+  std::string_view view_;
+};
 
 template <class Fn, class... Args>
 void* Call(void* listener, size_t slot, Args... args) {
@@ -77,8 +101,9 @@ void* OnAliasRemoved(void* l, void* accessory, void* alias) {
   return Call<lslot::TwoInterfaceArgs>(l, lslots::accessory_information_listener::kOnAliasRemoved, accessory, alias);
 }
 void* OnNameChanged(void* l, void* accessory, std::string_view name) {
+  const HandedText text(name);
   return Call<lslot::InterfaceStringArgs>(l, lslots::accessory_information_listener::kOnNameChanged, accessory,
-                                          name.data(), name.size());
+                                          text.data(), text.size());
 }
 
 void* OnFirmwareVersionAvailable(void* l, void* accessory, std::string_view version) {
@@ -87,9 +112,10 @@ void* OnFirmwareVersionAvailable(void* l, void* accessory, std::string_view vers
       ids::kIAccessoryInformationListener2.hash, 0);
   if (q.error != nullptr || q.value == 0) return q.error;
   void* listener2 = reinterpret_cast<void*>(q.value);
+  const HandedText text(version);
   void* error = Call<lslot::InterfaceStringArgs>(
-      listener2, lslots::accessory_information_listener::kOnFirmwareVersionAvailable, accessory, version.data(),
-      version.size());
+      listener2, lslots::accessory_information_listener::kOnFirmwareVersionAvailable, accessory, text.data(),
+      text.size());
   ReleaseFace(listener2);
   return error;
 }

@@ -16,6 +16,9 @@ namespace {
 namespace abi = ozmi::abi;
 namespace slots = cc::abi::slots;
 
+// The bits of noise (the strict forms).
+constexpr uintptr_t kNoise = 0xA55AC33C5AA5C3B4u;
+
 class Forwarding;
 
 // The interface pointer: the address of the table word.
@@ -27,7 +30,8 @@ static_assert(std::is_standard_layout_v<ForwardingFace> && offsetof(ForwardingFa
 
 class Forwarding final : public OwnAccessory, Counted {
  public:
-  enum class Role { kAccessory, kController, kComponent };
+  // kOther: an object read from an accessory (counted, not found as an accessory).
+  enum class Role { kAccessory, kController, kComponent, kOther };
 
   // Takes over the reference on inner.
   Forwarding(const void* const* table, void* inner, std::string interfaceName, std::string identity, Role role)
@@ -115,7 +119,8 @@ void ForwardAddRef(void* self) { Forwarding::From(self).AddRef(); }
 void ForwardRelease(void* self) { Forwarding::From(self).Release(); }
 
 // Answers for what the wrapped object answers, with this object: with flags 2 tagged with
-// bit 1 and no reference added, or, when a tagged answer is pending, with bit 0 set.
+// bit 1 and no reference added (in the strict forms: a new reference, bit 1 clear), or, when
+// a tagged answer is pending, with bit 0 set.
 abi::AbiResult ForwardQuery(void* self, const char* name, size_t nameSize, uint32_t hash, int32_t flags) {
   Forwarding& f = Forwarding::From(self);
   try {
@@ -129,7 +134,7 @@ abi::AbiResult ForwardQuery(void* self, const char* name, size_t nameSize, uint3
     if (move) {
       const std::optional<Abnormal> abnormal = f.Take(f.interfaceName(), "tryQueryInterface");
       if (abnormal == Abnormal::kTaggedQueryAnswer) return {word | 1, nullptr};
-      return {word | abi::MOVE_REFERENCE, nullptr};
+      if (!Service::Get().Strict()) return {word | abi::MOVE_REFERENCE, nullptr};
     }
     f.AddRef();
     return {word, nullptr};
@@ -138,8 +143,20 @@ abi::AbiResult ForwardQuery(void* self, const char* name, size_t nameSize, uint3
   }
 }
 
-// How a slot's answer can be abnormal.
-enum class Kind { kPlain, kInterface, kWord, kObject };
+// How a slot's answer can be abnormal: kBool, kInt32 and kMac are one-word answers.
+enum class Kind { kPlain, kInterface, kBool, kInt32, kMac, kObject };
+
+// A one-word answer with noise in the bits that do not count (the strict forms): above the
+// lowest bit of a bool, above the low 32 bits of an int32, above the six bytes of a MAC
+// address (the two highest-addressed bytes of the word).
+template <Kind K>
+abi::AbiResult WithNoise(abi::AbiResult r) {
+  if (r.error != nullptr || !Service::Get().Strict()) return r;
+  if constexpr (K == Kind::kBool) r.value = (r.value & 1) | (kNoise & ~uintptr_t{1});
+  if constexpr (K == Kind::kInt32) r.value = (r.value & 0xFFFFFFFFu) | (kNoise & ~uintptr_t{0xFFFFFFFFu});
+  if constexpr (K == Kind::kMac) r.value = (r.value & 0xFFFFFFFFFFFFu) | (kNoise & ~uintptr_t{0xFFFFFFFFFFFFu});
+  return r;
+}
 
 template <const auto& Decl, Kind K, const char* Interface,
           class Fn = typename std::remove_cvref_t<decltype(Decl)>::Function>
@@ -153,10 +170,11 @@ struct Forward<Decl, K, Interface, R(void*, Args...)> {
       std::optional<Abnormal> abnormal;
       if constexpr (K != Kind::kPlain) abnormal = f.Take(Interface, Decl.method);
       const R r = abi::SlotOf(f.inner(), Decl)(f.inner(), args...);
-      if (!abnormal) return r;
       if constexpr (std::is_same_v<R, abi::AbiResult>) {
-        return f.Answer(r, *abnormal, K == Kind::kInterface);
+        if (!abnormal) return WithNoise<K>(r);
+        return WithNoise<K>(f.Answer(r, *abnormal, K == Kind::kInterface));
       } else {
+        if (!abnormal) return r;
         return f.AnswerObject(r, *abnormal);
       }
     } catch (...) {
@@ -197,11 +215,11 @@ using AccessoryTable = Table<
     A1<acc::kGetName, Kind::kObject>, A1<acc::kGetIdentity, Kind::kObject>, A1<acc::kGetCategory, Kind::kObject>,
     A1<acc::kGetCapabilities, Kind::kObject>, A1<acc::kGetProtocol, Kind::kObject>,
     A1<acc::kGetAliases, Kind::kObject>, A1<acc::kGetSerialNumber, Kind::kObject>,
-    A1<acc::kGetFirmwareVersion, Kind::kObject>, A1<acc::kGetVendorId, Kind::kWord>,
-    A1<acc::kGetProductId, Kind::kWord>, A1<acc::kGetSkuId, Kind::kObject>,
-    A1<acc::kGetBatteryLevelInPercent, Kind::kWord>, A1<acc::kGetBluetoothInformation, Kind::kInterface>,
-    A1<acc::kGetUsbInformation, Kind::kInterface>, A1<acc::kIsConnected, Kind::kWord>,
-    A1<acc::kIsAssociated, Kind::kWord>, A1<acc::kGetCapabilitiesConnected, Kind::kObject>,
+    A1<acc::kGetFirmwareVersion, Kind::kObject>, A1<acc::kGetVendorId, Kind::kInt32>,
+    A1<acc::kGetProductId, Kind::kInt32>, A1<acc::kGetSkuId, Kind::kObject>,
+    A1<acc::kGetBatteryLevelInPercent, Kind::kInt32>, A1<acc::kGetBluetoothInformation, Kind::kInterface>,
+    A1<acc::kGetUsbInformation, Kind::kInterface>, A1<acc::kIsConnected, Kind::kBool>,
+    A1<acc::kIsAssociated, Kind::kBool>, A1<acc::kGetCapabilitiesConnected, Kind::kObject>,
     A1<acc::kGetLastConnectedDate, Kind::kObject>, A1<acc::kGetLastDisconnectedDate, Kind::kObject>,
     A1<acc::kGetLastAssociationDate, Kind::kObject>>;
 using Accessory2Table =
@@ -220,6 +238,15 @@ using ControllerTable =
           C<ctl::kGetConnectedAccessories, Kind::kObject>, C<ctl::kGetAssociatedAccessories, Kind::kObject>,
           C<ctl::kGetDiscoveredAccessories, Kind::kObject>, C<ctl::kGetAccessoryByAddress, Kind::kInterface>,
           C<ctl::kGetAccessoryByIdentity, Kind::kInterface>, C<ctl::kAddErrorListener, Kind::kInterface>>;
+
+constexpr char kIBluetoothInformation[] = "IBluetoothInformation";
+constexpr char kIFeatureOrvia[] = "IFeatureOrvia";
+using BluetoothInformationTable =
+    Table<Forward<slots::bluetooth_information::kGetMacAddress, Kind::kMac, kIBluetoothInformation>>;
+namespace orvia = slots::feature_orvia;
+using FeatureOrviaTable = Table<Forward<orvia::kIsIconOrvia, Kind::kBool, kIFeatureOrvia>,
+                                Forward<orvia::kIsIconMic, Kind::kBool, kIFeatureOrvia>,
+                                Forward<orvia::kIsIconOrviaMic, Kind::kBool, kIFeatureOrvia>>;
 
 using ManagerTable =
     Table<Forward<slots::connectivity_manager::kGetConnectivityController, Kind::kInterface, kIConnectivityManager>>;
@@ -248,6 +275,16 @@ void* NewForwardingComponent(BasePtr<IStandard> inner, bool manager) {
   const auto role = Forwarding::Role::kComponent;
   if (manager) return Wrap<ManagerTable>(std::move(inner), kIConnectivityManager, {}, role).Detach();
   return Wrap<StandardTable>(std::move(inner), "IStandard", {}, role).Detach();
+}
+
+BasePtr<cc::IBluetoothInformation> NoisyBluetoothInformation(BasePtr<cc::IBluetoothInformation> inner,
+                                                              std::string identity) {
+  return Wrap<BluetoothInformationTable>(std::move(inner), kIBluetoothInformation, std::move(identity),
+                                         Forwarding::Role::kOther);
+}
+
+BasePtr<cc::IFeatureOrvia> NoisyFeatureOrvia(BasePtr<cc::IFeatureOrvia> inner, std::string identity) {
+  return Wrap<FeatureOrviaTable>(std::move(inner), kIFeatureOrvia, std::move(identity), Forwarding::Role::kOther);
 }
 
 uint64_t ForwardingReferences(void* face) { return Forwarding::From(face).References(); }

@@ -135,7 +135,7 @@ std::string RequireAccessory(const View<cc::IAccessory>& accessory);
 // New objects, each with one reference for the caller.
 BasePtr<cc::IAccessory> MakeAccessory(const std::string& identity);
 BasePtr<ozmi::iface::com::tarsil::ozmi::ISubscription> MakeSubscription(ListenerKind kind, void* listener,
-                                                                        std::string scope = {});
+                                                                        std::string scope = {}, uint64_t owner = 0);
 BasePtr<cc::IConnectivityController> MakeConnectivityController();
 
 // A listener argument as the word the service keeps; null raises.
