@@ -12,9 +12,10 @@ namespace {
 
 constexpr char kUnknown[] = "Unknown";
 
-// Each table is made once, on first use, and kept for the rest of the process.
+// Each table is made once, on first use, and never destroyed: event threads may still read
+// it while the process exits.
 const TwoWayConverter& protocolTable() {
-  static const TwoWayConverter table{
+  static const TwoWayConverter& table = *new TwoWayConverter{
       {cc::Protocol::USB.value, "accessory.protocol.USB"},
       {cc::Protocol::BLUETOOTH.value, "accessory.protocol.BLUETOOTH"},
       {cc::Protocol::ANY.value, "accessory.protocol.ANY"},
@@ -24,7 +25,7 @@ const TwoWayConverter& protocolTable() {
 
 const TwoWayConverter& categoryTable() {
   using C = cc::AccessoryCategory;
-  static const TwoWayConverter table{
+  static const TwoWayConverter& table = *new TwoWayConverter{
       {C::REMOTE_CONTROLLER.value, "accessory.category.REMOTE_CONTROLLER"},
       {C::GAME_CONTROLLER.value, "accessory.category.GAME_CONTROLLER"},
       {C::PHONE.value, "accessory.category.PHONE"},
@@ -44,7 +45,7 @@ const TwoWayConverter& categoryTable() {
 
 const TwoWayConverter& capabilityTable() {
   using C = cc::Capability;
-  static const TwoWayConverter table{
+  static const TwoWayConverter& table = *new TwoWayConverter{
       {C::AUDIO_SINK.value, "accessory.capability.AUDIO_SINK"},
       {C::AUDIO_SOURCE.value, "accessory.capability.AUDIO_SOURCE"},
       {C::CALL_GATEWAY.value, "accessory.capability.CALL_GATEWAY"},
