@@ -16,7 +16,7 @@ namespace com::tarsil::quor::client::quban {
 namespace {
 constexpr int kHighestLevel = 3;
 // The message, its terminating zero included; the tag goes in front of it.
-constexpr size_t kMessageBufferSize = 512;
+constexpr size_t kMessageBufferSize = TaggedLogger::kKeptMessageBytes + 1;
 // A line of a tag up to this length is made on the stack.
 constexpr size_t kLineBufferSize = 1024;
 }  // namespace

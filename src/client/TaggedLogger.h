@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdarg>
+#include <cstddef>
 #include <string>
 
 namespace com::tarsil::quor::client::quban {
@@ -13,7 +14,10 @@ class TaggedLogger {
   // The name is kept, not copied: it must outlive the logger (a literal does).
   TaggedLogger(const char* name, int minimumLevel);
 
-  // Writes nothing below the minimum level or above 3. The message is cut to 511 bytes.
+  // What a line keeps of its message, in bytes.
+  static constexpr size_t kKeptMessageBytes = 511;
+
+  // Writes nothing below the minimum level or above 3. The message is cut to kKeptMessageBytes.
   // Never throws; callable from any thread.
   void log(int level, const char* format, ...) const __attribute__((format(printf, 3, 4)));
   void debug(const char* format, ...) const __attribute__((format(printf, 2, 3)));

@@ -2,7 +2,9 @@
 // to JSON text.
 #pragma once
 
+#include <cstddef>
 #include <string>
+#include <string_view>
 
 #include "turbomodule/JSValue.h"
 #include "utils/json/JsonContainer.h"
@@ -21,6 +23,10 @@ JSObject convertJsonContainerToJSObject(const utils::json::JsonContainer& docume
 // Compact JSON text of a value: objects in key order, numbers from JavaScript (double) with
 // six decimals, a double that is not finite as null.
 std::string convertNativeJSValueToJsonString(const JSValue& value);
+// The first `limit` bytes of the value's JSON text, for a log line: when the value is an object,
+// its member `masked` is written as one X per byte of its text (one X for a value that is not a
+// string). Nothing beyond the limit is formatted.
+std::string convertNativeJSValueToMaskedJsonText(const JSValue& value, std::string_view masked, std::size_t limit);
 // "null", after a debug line, for a null pointer.
 std::string convertNativeJSArrayPointerToJsonString(const JSArray* array);
 std::string convertNativeJSObjectPointerToJsonString(const JSObject* object);

@@ -25,18 +25,6 @@ using utils::json::JsonContainer;
 
 const char* yesNo(bool value) { return value ? "Yes" : "No"; }
 
-// The response text for the info line: the pairing key, a "keydata" member of the answer,
-// is written as one X per byte of its text (one X for a value that is not a string).
-std::string pairingResponseForLog(JSValue message) {
-  auto* answer = std::get_if<JSObject>(&message);
-  const auto key = answer != nullptr ? answer->find("keydata") : JSObject::iterator();
-  if (answer != nullptr && key != answer->end()) {
-    const auto* text = std::get_if<std::string>(&key->second);
-    key->second = std::string(text != nullptr ? text->size() : 1, 'X');
-  }
-  return convertNativeJSValueToJsonString(message);
-}
-
 }  // namespace
 
 JSObject makeStatusObject(int status) {
@@ -158,14 +146,18 @@ Promise QuorClientTurboModule::startAccessoryDfu(std::string accessory, std::str
 Promise QuorClientTurboModule::sendAccessoryPairingResponse(std::string accessory, JSObject response) {
   // The answer document is the response's "message"; without one the text is null.
   const auto message = response.find(kMessageKey);
-  const JSValue answer = message == response.end() ? JSValue(nullptr) : message->second;
-  const std::string text = convertNativeJSValueToJsonString(answer);
+  const JSValue null(nullptr);
+  const JSValue& answer = message == response.end() ? null : message->second;
+  std::string text = convertNativeJSValueToJsonString(answer);
+  // The info line shows the pairing key, the answer's "keydata", as one X per byte.
   return statusPromise(
       "sendAccessoryPairingResponse",
       keptLine("sendAccessoryPairingResponse to accessory=%s response=%s", accessory.c_str(),
-                pairingResponseForLog(answer).c_str()),
+               convertNativeJSValueToMaskedJsonText(answer, "keydata", quban::TaggedLogger::kKeptMessageBytes).c_str()),
       keptLine("sendAccessoryPairingResponse to accessory=%s", accessory.c_str()),
-      [=](Client& client) { return client.sendAccessoryPairingResponse(accessory, text); });
+      [accessory, text = std::move(text)](Client& client) {
+        return client.sendAccessoryPairingResponse(accessory, text);
+      });
 }
 
 Promise QuorClientTurboModule::getAccessoryList(std::string listType) {

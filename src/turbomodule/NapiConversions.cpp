@@ -14,21 +14,53 @@ void ensure(napi_status status, napi_env env, FailureSite site, std::string_view
   if (status != napi_ok) throwOnStatus(site, env, status, text);
 }
 
-// Array elements and object members that one conversion may still read.
+// Array elements and object members, and bytes of text, that one conversion may still read.
 struct ReadBudget {
   size_t remaining = kMaxElementCount;
+  size_t bytes = kMaxTextBytes;
 };
 
-// Charges `count` elements or members before any of them is read, or refuses them all.
-void charge(ReadBudget& budget, uint32_t count, std::string_view function) {
-  if (count <= budget.remaining) {
-    budget.remaining -= count;
+// Takes `amount` from `remaining` before what it stands for is read, or refuses it all: more
+// than `limit` of `what` in one value.
+void charge(size_t& remaining, size_t amount, size_t limit, std::string_view function, std::string_view what,
+            const char* condition) {
+  if (amount <= remaining) {
+    remaining -= amount;
     return;
   }
   throwOnCheck(VANTOR_FAILURE_SITE,
-               std::string(function) + " More than " + std::to_string(kMaxElementCount) +
-                   " array elements and object members in one value are not supported.",
-               "count <= budget.remaining");
+               std::string(function) + " More than " + std::to_string(limit) + " " + std::string(what) +
+                   " in one value are not supported.",
+               condition);
+}
+
+// Charges `count` elements or members before any of them is read.
+void charge(ReadBudget& budget, uint32_t count, std::string_view function) {
+  charge(budget.remaining, count, kMaxElementCount, function, "array elements and object members",
+         "count <= budget.remaining");
+}
+
+// Charges the `length` bytes of a string before they are copied.
+void chargeText(ReadBudget& budget, size_t length, std::string_view function) {
+  charge(budget.bytes, length, kMaxTextBytes, function, "bytes of strings and member names", "length <= budget.bytes");
+}
+
+// The bytes of a JavaScript string; with a budget, they are charged to it (as `function`)
+// before they are copied.
+std::string readText(napi_env env, napi_value value, ReadBudget* budget, std::string_view function) {
+  size_t length = 0;
+  ensure(napi_get_value_string_utf8(env, value, nullptr, 0, &length), env, VANTOR_FAILURE_SITE,
+         "[convertFromNapiValue<std::string>] Unable to get string length from args");
+  if (budget != nullptr) chargeText(*budget, length, function);
+  std::string result;
+  if (length == 0) return result;
+  // Node-API writes a terminator, which the buffer size counts.
+  result.resize(length + 1);
+  size_t written = 0;
+  ensure(napi_get_value_string_utf8(env, value, result.data(), length + 1, &written), env, VANTOR_FAILURE_SITE,
+         "[convertFromNapiValue<std::string>] Unable to get string from args");
+  result.resize(length);
+  return result;
 }
 
 // Reads every element of a JavaScript array with `read`, in index order.
@@ -78,7 +110,7 @@ JSObject readObject(napi_env env, napi_value value, size_t depth, ReadBudget& bu
            "[nativeJsValueFromNapiValue] Unable to determine prop value type.");
     if (propertyType == napi_undefined) continue;
     JSValue member = readValue(env, property, depth, budget);
-    object[convertFromNapiValue<std::string>(&key, 0, 1, env)] = std::move(member);
+    object[readText(env, key, &budget, "[nativeJsValueFromNapiValue]")] = std::move(member);
   }
   return object;
 }
@@ -97,7 +129,7 @@ JSValue readValue(napi_env env, napi_value value, size_t depth, ReadBudget& budg
     case napi_number:
       return JSValue(convertFromNapiValue<double>(&value, 0, 1, env));
     case napi_string:
-      return JSValue(convertFromNapiValue<std::string>(&value, 0, 1, env));
+      return JSValue(readText(env, value, &budget, "[nativeJsValueFromNapiValue]"));
     case napi_bigint:
       throwOnCheck(VANTOR_FAILURE_SITE, "[nativeJsValueFromNapiValue] BigInt is not supported within JSArray or JSObject.",
                    "valueType != napi_bigint");
@@ -151,18 +183,7 @@ napi_value undefinedValue(napi_env env) {
 
 template <>
 std::string convertFromNapiValue<std::string>(const napi_value* args, size_t index, size_t, napi_env env) {
-  size_t length = 0;
-  ensure(napi_get_value_string_utf8(env, args[index], nullptr, 0, &length), env, VANTOR_FAILURE_SITE,
-         "[convertFromNapiValue<std::string>] Unable to get string length from args");
-  std::string result;
-  if (length == 0) return result;
-  // Node-API writes a terminator, which the buffer size counts.
-  result.resize(length + 1);
-  size_t written = 0;
-  ensure(napi_get_value_string_utf8(env, args[index], result.data(), length + 1, &written), env, VANTOR_FAILURE_SITE,
-         "[convertFromNapiValue<std::string>] Unable to get string from args");
-  result.resize(length);
-  return result;
+  return readText(env, args[index], nullptr, {});
 }
 
 template <>
@@ -224,8 +245,9 @@ std::vector<T> convertFromNapiValueToVector(napi_value array, napi_env env) {
     JSArray elements = readElements(env, array, 1, budget);
     return std::move(static_cast<std::vector<JSValue>&>(elements));
   } else {
-    return readArray<std::vector<T>>(array, env, budget,
-                                     [&](napi_value element) { return convertFromNapiValue<T>(&element, 0, 1, env); });
+    return readArray<std::vector<T>>(array, env, budget, [&](napi_value element) {
+      return readText(env, element, &budget, "[convertFromNapiValueToVector]");
+    });
   }
 }
 

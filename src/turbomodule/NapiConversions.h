@@ -24,9 +24,12 @@ class Promise;
 // than kMaxNestingDepth are refused (a cyclic object reaches it too). Every array element and
 // object member counts against kMaxElementCount, charged before it is read: a sparse array
 // claims up to 2^32 - 1 elements, and sub-objects shared within a value are read once per
-// path, so a value that is small in memory can stand for an exponential tree.
+// path, so a value that is small in memory can stand for an exponential tree. The bytes of
+// every string and member name inside an array or object count against kMaxTextBytes, charged
+// before they are copied: one string held by many elements is copied once per element.
 inline constexpr size_t kMaxNestingDepth = 100;
 inline constexpr size_t kMaxElementCount = 100000;
+inline constexpr size_t kMaxTextBytes = 32 * 1024 * 1024;
 
 template <class T>
 T convertFromNapiValue(const napi_value* args, size_t index, size_t argc, napi_env env);

@@ -152,6 +152,31 @@ test('100000 elements and members in all are read', async () => {
     { flag: true, keys: new Array(100000).fill('s'), name: 'a' });
 });
 
+test('32 MiB of strings and member names in all are read; a byte more is refused', async () => {
+  const tooMuchText = (fn) => {
+    const message = `${fn} More than 33554432 bytes of strings and member names in one value are not supported.`;
+    return { message, line: `ERROR\t(NapiConversions.cpp:N) - ${message} (failed assertion: length <= budget.bytes)` };
+  };
+  const strings = new Array(32).fill('s'.repeat(2 ** 20));
+  const text = 'x'.repeat(2 ** 25 - 2);
+  const READ = [
+    ['32 strings of 1 MiB', () => mod.info('a', true, strings), { flag: true, keys: strings, name: 'a' }],
+    ['a member name of 2 bytes and its text', () => mod.echoObject('t', { ab: text }), { object: { ab: text }, tag: 't' }],
+  ];
+  for (const [name, call, result] of READ) assert.deepEqual(await call(), result, name);
+  const REFUSED = [
+    ['and one more string of 1 byte', () => mod.info('a', true, [...strings, 'x']),
+      tooMuchText('[convertFromNapiValueToVector]')],
+    ['a member name of 3 bytes and the same text', () => mod.echoObject('t', { abc: text }),
+      tooMuchText('[nativeJsValueFromNapiValue]')],
+  ];
+  for (const [name, call, expected] of REFUSED) {
+    log.take();
+    assert.throws(call, { message: expected.message }, name);
+    assert.deepEqual(log.take(), [expected.line], name);
+  }
+});
+
 test('100 levels of nesting are read', async () => {
   const result = await mod.echoObject('t', { v: nested(99) });
   assert.deepEqual(result.object, { v: nested(99) });

@@ -67,7 +67,8 @@ template <>
 std::string JsonContainer::getValue<std::string>() const {
     const rapidjson::Value& node = *m_ImplDetails->m_value;
     if (node.IsString()) {
-        return node.GetString();
+        // The whole text: an escaped NUL inside it is an ordinary byte.
+        return std::string(node.GetString(), node.GetStringLength());
     }
     logAccessMisuse("string", getType());
     return {};

@@ -47,6 +47,10 @@ test('an accessory is paired by answering its request; a wrong answer aborts the
     ['toy-0006', '{"variant":"CONSENT"}', { variant: 'CONSENT', keydata: 'YES, pair' },
       '{"keydata":"XXXXXXXXX","variant":"CONSENT"}', 1],
     ['toy-0006', '{"variant":"CONSENT"}', { variant: 'CONSENT', keydata: 'NO' }, '{"keydata":"XX","variant":"CONSENT"}', 5],
+    // The line keeps 511 bytes of its message; the service refuses a key this long.
+    ['ph-0005', '{"variant":"INPUT"}', { variant: 'INPUT', keydata: '1'.repeat(100000) },
+      `{"keydata":"${'X'.repeat(511 - 'sendAccessoryPairingResponse to accessory=ph-0005 response={"keydata":"'.length)}`,
+      5],
   ];
   for (const [identity, message, answer, logged, final] of CASES) {
     const events = initialized();

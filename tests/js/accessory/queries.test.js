@@ -46,6 +46,19 @@ test('an accessory the client could read only in part is left out of the list', 
     [`ERROR\t${M}parseAccessoryBasicInfo: parseAccessoryBasicInfo category invalid`]);
 });
 
+test('an identity and a name that hold NUL arrive whole; the list entry addresses the accessory', async () => {
+  initialized();
+  sim.putAccessory({ identity: 'nul\0id-0009', name: 'Na\0me', protocol: 'BLUETOOTH', category: 'REMOTE_CONTROLLER',
+    associated: true, connected: true });
+  const basics = { category: 'accessory.category.REMOTE_CONTROLLER', identity: 'nul\0id-0009', name: 'Na\0me',
+    protocol: 'accessory.protocol.BLUETOOTH' };
+  const { response: listed } = await mod.getAccessoryList('accessory.listtype.PAIRED');
+  assert.deepEqual(listed.at(-1), basics);
+  const { identity } = listed.at(-1);
+  assert.deepEqual(await mod.getAccessoryInfo(identity, false, []), { response: { basics }, status: 0 });
+  assert.deepEqual(await mod.disconnectAccessory(identity), { status: 0 });
+});
+
 test('getAccessoryList resolves with the status of a failing service and no response', async () => {
   initialized();
   for (const [error, status] of FAILURES) {

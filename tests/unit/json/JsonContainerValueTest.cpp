@@ -120,7 +120,7 @@ TEST(JsonContainerValue, String) {
         {"\"caf\\u00e9\"", "caf\xc3\xa9", ""},
         {"\"caf\xc3\xa9\"", "caf\xc3\xa9", ""},
         {"\"\\ud83d\\ude00\"", "\xf0\x9f\x98\x80", ""},
-        {"\"a\\u0000b\"", "a", ""},
+        {"\"a\\u0000b\"", std::string("a\0b", 3), ""},
         {"5", "", misuse + "INT64"},
         {"5.5", "", misuse + "DOUBLE"},
         {"true", "", misuse + "BOOL"},

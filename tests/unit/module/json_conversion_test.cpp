@@ -87,6 +87,40 @@ TEST_F(JsonConversionTest, ValuesBecomeCompactJsonText) {
   }
 }
 
+TEST_F(JsonConversionTest, MaskedTextHidesTheMemberAndKeepsItsFirstBytes) {
+  const JSObject answer{{"keydata", "482913"}, {"variant", "COMPARE"}};
+  struct Row {
+    const char* name;
+    JSValue value;
+    size_t limit;
+    std::string text;
+  };
+  const Row rows[] = {
+      {"the key's bytes as X", answer, 511, R"({"keydata":"XXXXXX","variant":"COMPARE"})"},
+      {"a key that is not a string as one X", JSObject{{"keydata", 5.0}, {"variant", "INPUT"}}, 511,
+       R"({"keydata":"X","variant":"INPUT"})"},
+      {"an empty key as nothing", JSObject{{"keydata", ""}}, 511, R"({"keydata":""})"},
+      {"without the member", JSObject{{"variant", "DISPLAY"}, {"z", JSArray{1.0}}}, 511,
+       R"({"variant":"DISPLAY","z":[1.000000]})"},
+      {"a deeper member unmasked", JSObject{{"o", JSObject{{"keydata", "1"}}}}, 511, R"({"o":{"keydata":"1"}})"},
+      {"a value that is not an object", std::string("keydata"), 511, R"("keydata")"},
+      {"null", JSValue(nullptr), 511, "null"},
+      {"exactly as long as the limit", answer, 40, R"({"keydata":"XXXXXX","variant":"COMPARE"})"},
+      {"cut inside a member name", answer, 5, R"({"key)"},
+      {"cut inside the mask", answer, 15, R"({"keydata":"XXX)"},
+      {"cut inside an escape", JSObject{{"a", "x\n"}}, 8, R"({"a":"x\)"},
+      {"cut inside a nested array", JSObject{{"a", JSArray{JSValue(JSArray{true, false})}}}, 13, R"({"a":[[true,f)"},
+      {"nothing", answer, 0, ""},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    EXPECT_EQ(convertNativeJSValueToMaskedJsonText(row.value, "keydata", row.limit), row.text);
+  }
+  // A key of 64 MiB, cut.
+  const JSObject longKey{{"keydata", std::string(64 << 20, '7')}, {"variant", "INPUT"}};
+  EXPECT_EQ(convertNativeJSValueToMaskedJsonText(longKey, "keydata", 16), R"({"keydata":"XXXX)");
+}
+
 TEST_F(JsonConversionTest, NullPointersAreWrittenAsNullAfterADebugLine) {
   const size_t mark = client_test::LogMark();
   EXPECT_EQ(convertNativeJSArrayPointerToJsonString(nullptr), "null");

@@ -100,6 +100,7 @@ template <>
 double JsonContainer::getValue<double>() const;
 template <>
 bool JsonContainer::getValue<bool>() const;
+// The whole text of a string, NUL characters inside it included.
 template <>
 std::string JsonContainer::getValue<std::string>() const;
 template <>
