@@ -31,7 +31,7 @@ using Clock = std::chrono::steady_clock;
 constexpr std::array<int, 5> kThreadCounts = {1, 2, 4, 8, 16};
 constexpr int kServiceThreads = 16;  // the most
 constexpr int kWarmUp = 2000;
-constexpr int kEventsPerRun = 20000;
+constexpr int kEventsPerRun = 20000;  // unless the first argument gives another count
 // The accessory of service thread k: "bench-" and two digits k.
 constexpr char kIdentityPrefix[] = "bench-";
 std::string IdentityOf(int k) { return std::string(kIdentityPrefix) + (k < 10 ? "0" : "") + std::to_string(k); }
@@ -130,7 +130,8 @@ void Row(int threads, const char* what, double value, double reference, const ch
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  const int eventsPerRun = argc > 1 ? std::max(16, std::atoi(argv[1])) : kEventsPerRun;
   connectivity_stub::Scenario scenario;  // real time, the eight fixture accessories
   connectivity_stub::Install(scenario);
   connectivity_stub::Accessory model = *connectivity_stub::FindAccessory("rc-0001");
@@ -166,16 +167,16 @@ int main() {
     return std::chrono::duration<double, std::micro>(Clock::duration(arrived) - start.time_since_epoch()).count();
   };
 
-  RunOnThreads(4, kWarmUp / 4, notify);
-  ThreadStartAndJoin(4, kWarmUp / 4);
+  RunOnThreads(4, std::min(kWarmUp, eventsPerRun) / 4, notify);
+  ThreadStartAndJoin(4, std::min(kWarmUp, eventsPerRun) / 4);
   std::printf("client event path: notifications through the connection-state listener, %d per run\n",
-              kEventsPerRun);
+              eventsPerRun);
   std::printf("floor: one thread started and joined, on as many threads at once\n");
   std::printf("  %7s  %-16s %7s %12s %12s  %s\n", "threads", "figure", "ratio", "client", "floor", "unit");
   long expected = 0;
   const long before = callback.events.load();
   for (const int threads : kThreadCounts) {
-    const int perThread = kEventsPerRun / threads;
+    const int perThread = eventsPerRun / threads;
     expected += static_cast<long>(perThread) * threads;
     const Figures events = RunOnThreads(threads, perThread, notify);
     const Figures floor = ThreadStartAndJoin(threads, perThread);

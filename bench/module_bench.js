@@ -4,7 +4,7 @@
 //   - events from the stand-in service's four notifier threads through the client and the
 //     module to the JavaScript function (rate, CPU per event, median and p99 latency), against
 //     native threads that, per event, start a thread with std::async, make one thread-safe-
-//     function call from it and join it;
+//     function call from it and join it (a single event: from the JavaScript thread);
 //   - getAccessoryInfo with all extras, against a promise settled through a thread-safe
 //     function of its own;
 //   - getAccessoryList of 8, 100, 1,000 and 10,000 accessories, against the same documents
@@ -51,21 +51,41 @@ function burst(arm, post, count) {
   });
 }
 
-// Microseconds of `rounds` single events, each posted after the one before arrived.
-async function pingPong(arm, postOne, rounds) {
-  let arrived;
-  arm(() => arrived());
-  const latencies = [];
+// Median and p99 microseconds of single events, each posted after the one before arrived;
+// the jobs take turns, so that each meets the same load of the machine. A job: {arm, post}.
+async function pingPong(jobs, rounds) {
+  const arrived = jobs.map(() => null);
+  jobs.forEach((job, j) => job.arm(() => arrived[j]()));
+  const latencies = jobs.map(() => []);
   for (let i = 0; i < rounds; ++i) {
-    const start = performance.now();
-    await new Promise((resolve) => {
-      arrived = resolve;
-      postOne(i);
-    });
-    latencies.push((performance.now() - start) * 1000);
+    for (let j = 0; j < jobs.length; ++j) {
+      const start = performance.now();
+      await new Promise((resolve) => {
+        arrived[j] = resolve;
+        jobs[j].post(i);
+      });
+      latencies[j].push((performance.now() - start) * 1000);
+    }
   }
-  latencies.sort((a, b) => a - b);
-  return { median: latencies[Math.floor(rounds / 2)], p99: latencies[Math.floor(rounds * 0.99)] };
+  return latencies.map((l) => {
+    l.sort((x, y) => x - y);
+    return { median: l[Math.floor(rounds / 2)], p99: l[Math.floor(rounds * 0.99)] };
+  });
+}
+
+// The best rate and the least CPU per event of three bursts of each job, the jobs taking
+// turns. A job: {arm, post}.
+async function bursts(jobs, count) {
+  for (const job of jobs) await burst(job.arm, job.post, count / 10);
+  const best = jobs.map(() => ({ perSecond: 0, cpuUs: Infinity }));
+  for (let round = 0; round < 3; ++round) {
+    for (let j = 0; j < jobs.length; ++j) {
+      const r = await burst(jobs[j].arm, jobs[j].post, count);
+      best[j].perSecond = Math.max(best[j].perSecond, r.perSecond);
+      best[j].cpuUs = Math.min(best[j].cpuUs, r.cpuUs);
+    }
+  }
+  return best;
 }
 
 async function microsPerCall(call, rounds) {
@@ -86,29 +106,24 @@ async function bestMs(job) {
   return best;
 }
 
-async function floorEvents(ref) {
+// Events from the service's notifier threads to the JavaScript function, and the floor's.
+async function events(sim, setHandler, ref) {
+  const emit = (i) => sim.emit({
+    kind: 'connectionState', identity: IDENTITIES[i % IDENTITIES.length], text: i % 2 ? 'CONNECTED' : 'CONNECTING',
+  });
+  const moduleJob = { arm: setHandler, post: (count) => { for (let i = 0; i < count; ++i) emit(i); } };
   let armed = false;
-  const armOnce = (fn) => {
+  const floorArm = (fn) => {
     if (armed) ref.clearCallback();
     armed = true;
     ref.setCallback(fn);
   };
-  await burst(armOnce, (count) => ref.asyncPost(IDENTITIES.length, count / IDENTITIES.length), EVENTS / 10);
-  const rate = await burst(armOnce, (count) => ref.asyncPost(IDENTITIES.length, count / IDENTITIES.length), EVENTS);
-  const latency = await pingPong(armOnce, () => ref.asyncPost(1, 1), ROUNDS);
+  const floorJob = { arm: floorArm, post: (count) => ref.asyncPost(IDENTITIES.length, count / IDENTITIES.length) };
+  const [moduleRate, floorRate] = await bursts([moduleJob, floorJob], EVENTS);
+  const [moduleLatency, floorLatency] = await pingPong(
+    [{ arm: setHandler, post: emit }, { arm: floorArm, post: () => ref.asyncPost(0, 1) }], ROUNDS);
   ref.clearCallback();
-  return { ...rate, latency };
-}
-
-async function moduleEvents(sim, setHandler) {
-  const emit = (i) => sim.emit({
-    kind: 'connectionState', identity: IDENTITIES[i % IDENTITIES.length], text: i % 2 ? 'CONNECTED' : 'CONNECTING',
-  });
-  const post = (count) => { for (let i = 0; i < count; ++i) emit(i); };
-  await burst(setHandler, post, EVENTS / 10);
-  const rate = await burst(setHandler, post, EVENTS);
-  const latency = await pingPong(setHandler, emit, ROUNDS);
-  return { ...rate, latency };
+  return [{ ...moduleRate, latency: moduleLatency }, { ...floorRate, latency: floorLatency }];
 }
 
 // getAccessoryList of the paired accessories, grown to each size from the fixture's paired
@@ -149,16 +164,19 @@ async function main() {
   if (mod.initialize((event) => handler(event)) !== 0) throw new Error('initialize failed');
   const setHandler = (fn) => { handler = fn; };
 
-  const ours = await moduleEvents(sim, setHandler);
-  const floor = await floorEvents(ref);
-  const infoUs = await microsPerCall(async () => {
+  const [ours, floor] = await events(sim, setHandler, ref);
+  const calls = [async () => {
     const { status } = await mod.getAccessoryInfo('rc-0001', true, []);
     if (status !== 0) throw new Error(`getAccessoryInfo: status ${status}`);
-  }, ROUNDS);
-  const promiseUs = await microsPerCall(async () => {
+  }, async () => {
     const { status } = await ref.tsfnStatus();
     if (status !== 0) throw new Error(`status ${status}`);
-  }, ROUNDS);
+  }];
+  // The least of three turns each.
+  const perCall = [Infinity, Infinity];
+  for (let round = 0; round < 3; ++round) {
+    for (let c = 0; c < calls.length; ++c) perCall[c] = Math.min(perCall[c], await microsPerCall(calls[c], ROUNDS));
+  }
   const listRows = await lists(sim, mod);
   await mod.deinitialize();
 
@@ -172,13 +190,14 @@ async function main() {
   global.gc?.();
   const rssAfter = process.memoryUsage().rss;
 
-  console.log(`node ${process.version}; ${EVENTS} events from ${IDENTITIES.length} service threads, ${ROUNDS} rounds`);
+  console.log(`node ${process.version}; ${EVENTS} events from ${IDENTITIES.length} service threads (rate, CPU: ` +
+    `best of 3), ${ROUNDS} single events, module and floor taking turns`);
   console.log('job'.padEnd(40) + 'ratio'.padStart(8) + 'module'.padStart(12) + 'floor'.padStart(12) + '  unit');
   row('events -> JS function, rate', ours.perSecond, floor.perSecond, 'events/s');
   row('events -> JS function, CPU per event', ours.cpuUs, floor.cpuUs, 'us');
   row('one event, median latency', ours.latency.median, floor.latency.median, 'us');
   row('one event, p99 latency', ours.latency.p99, floor.latency.p99, 'us');
-  row('getAccessoryInfo, all extras', infoUs, promiseUs, 'us');
+  row('getAccessoryInfo, all extras', perCall[0], perCall[1], 'us');
   for (const { size, moduleMs, floorMs } of listRows) {
     row(`getAccessoryList, ${size} accessories`, moduleMs, floorMs, 'ms');
   }

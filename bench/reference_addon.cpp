@@ -107,26 +107,26 @@ napi_value post(napi_env env, napi_callback_info info) {
   return result;
 }
 
-// Each of `threads` threads posts `perThread` events, each from a thread of its own that the
-// posting thread waits for: std::async, one thread-safe-function call, join.
+// Posts `count` events, each from a thread of its own that the calling thread waits for:
+// std::async, one thread-safe-function call, join.
+void postEach(napi_threadsafe_function callback, int thread, int count) {
+  for (int i = 0; i < count; ++i) {
+    std::async(std::launch::async, [=] {
+      napi_call_threadsafe_function(callback, new Event{thread, i}, napi_tsfn_nonblocking);
+    }).get();
+  }
+}
+
+// Each of `threads` new threads posts `perThread` events as postEach does; with no threads,
+// the calling thread posts them.
 napi_value asyncPost(napi_env env, napi_callback_info info) {
   napi_value args[2];
   get(env, info, 2, args);
   int32_t threads = 0, perThread = 0;
   napi_get_value_int32(env, args[0], &threads);
   napi_get_value_int32(env, args[1], &perThread);
-  napi_threadsafe_function callback = gCallback;
-  std::vector<std::thread> posting;
-  for (int t = 0; t < threads; ++t) {
-    posting.emplace_back([t, perThread, callback] {
-      for (int i = 0; i < perThread; ++i) {
-        std::async(std::launch::async, [=] {
-          napi_call_threadsafe_function(callback, new Event{t, i}, napi_tsfn_nonblocking);
-        }).get();
-      }
-    });
-  }
-  for (auto& thread : posting) thread.detach();
+  if (threads == 0) postEach(gCallback, 0, perThread);
+  for (int t = 0; t < threads; ++t) std::thread(postEach, gCallback, t, perThread).detach();
   return nullptr;
 }
 

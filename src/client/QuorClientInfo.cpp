@@ -39,17 +39,20 @@ int QuorClientConnControl::getAccessoryInfo(const std::string& identity, bool ne
   if (const std::optional<int> failed = runTranslated(function, "%s: failed, %s", [&] {
         const ozmi::BasePtr<cc::IAccessory> accessory =
             getConnController()->getAccessoryByIdentity(identity);
-        nlohmann::json basics = jsonlizeAccessoryBasicInfo(accessory);
-        logger.debug("%s: basics info in json:%s", function, dumpDocument(basics).c_str());
-        nlohmann::json document = {{"basics", std::move(basics)}};
+        const std::string basics = dumpDocument(jsonlizeAccessoryBasicInfo(accessory));
+        logger.debug("%s: basics info in json:%s", function, basics.c_str());
+        // The document {"basics": ..., "extras": ...}, written from the texts of its members
+        // (its members in key order, as the writer orders them).
+        std::string text = "{\"basics\":" + basics;
         if (needExtraInfo) {
-          nlohmann::json extras = jsonlizeAccessoryExtraInfo(accessory, keys);
+          const nlohmann::json extras = jsonlizeAccessoryExtraInfo(accessory, keys);
           logger.info("%s: extras info in json:%s", function,
                       dumpDocument(maskedForLog(extras)).c_str());
-          logger.debug("%s: extras info in json:%s", function, dumpDocument(extras).c_str());
-          document["extras"] = std::move(extras);
+          const std::string extrasText = dumpDocument(extras);
+          logger.debug("%s: extras info in json:%s", function, extrasText.c_str());
+          text += ",\"extras\":" + extrasText;
         }
-        std::string text = dumpDocument(document);
+        text += '}';
         logger.debug("%s: accessoryInfo in json:%s", function, text.c_str());
         info = std::move(text);
       })) {

@@ -15,9 +15,21 @@ namespace {
 constexpr const char kLogSource[] = "ozmi/log-inl";
 constexpr StringView kReplacement("\xEF\xBF\xBD", 3);
 
+// Whether every byte is below 0x80: such text is valid UTF-8. No early exit, so that the
+// loop stays a plain reduction.
+bool AllAscii(StringView text) {
+  unsigned char bits = 0;
+  for (const char c : text) bits |= static_cast<unsigned char>(c);
+  return bits < 0x80;
+}
+
 // Hands text to the logger, each invalid UTF-8 sequence replaced by U+FFFD. Throws what the
 // logger throws.
 void WriteRepaired(View<ILogger> logger, LogLevel level, StringView text, View<IError> associatedError) {
+  if (AllAscii(text)) {
+    logger->log(level, text, associatedError);
+    return;
+  }
   // One pass tells whether the text is valid and how long its repaired form is.
   bool valid = true;
   size_t repairedSize = 0;

@@ -5,6 +5,7 @@
 #include <new>
 
 #include "error_object.h"
+#include "recording.h"
 #include "stub_state.h"
 
 namespace ozmi_stand_in {
@@ -220,7 +221,7 @@ extern "C" void* OzmiArrayChangeCapacity(OzmiAbiArray* array, OzmiArraySchema sc
                                          int32_t flags) {
   uint32_t word;
   std::memcpy(&word, &schema, sizeof word);
-  {
+  if (KeepCallRecords()) {
     State& st = GetState();
     std::lock_guard lock(st.mu);
     st.capacityCalls.push_back(ozmi_stub::CapacityChangeCall{word, newCapacity, request != nullptr,

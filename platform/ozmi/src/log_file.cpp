@@ -46,14 +46,6 @@ std::string LogLine(std::string_view logger, LogLevel level, std::string_view me
   return line;
 }
 
-bool KeepLogRecords() {
-  static const bool keep = [] {
-    const char* value = std::getenv("OZMI_STUB_LOG_RECORDS");
-    return value == nullptr || std::string_view(value) != "0";
-  }();
-  return keep;
-}
-
 void AppendToLogFile(std::string_view logger, LogLevel level, std::string_view message) {
   const char* path = std::getenv("OZMI_STUB_LOG_FILE");
   if (path == nullptr || *path == '\0') return;

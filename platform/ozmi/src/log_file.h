@@ -13,10 +13,6 @@ std::string_view LevelName(ozmi::abi::LogLevel level);
 // "<logger>\t<LEVEL>\t<message>\n" with "\", newline and carriage return escaped.
 std::string LogLine(std::string_view logger, ozmi::abi::LogLevel level, std::string_view message);
 
-// False when OZMI_STUB_LOG_RECORDS is "0" at the first call: records are then not kept in
-// memory.
-bool KeepLogRecords();
-
 // Appends the record's line when OZMI_STUB_LOG_FILE is set. Callers serialise.
 void AppendToLogFile(std::string_view logger, ozmi::abi::LogLevel level, std::string_view message);
 

@@ -7,6 +7,7 @@
 
 #include "error_object.h"
 #include "log_file.h"
+#include "recording.h"
 #include "stub_state.h"
 
 namespace ozmi_stand_in {
@@ -125,7 +126,7 @@ AbiError ConfiguratorSetDisabled(void*) {
   State& st = GetState();
   std::lock_guard lock(st.mu);
   st.loggingDisabled = true;
-  st.configuratorCalls.push_back({ConfiguratorCall::Kind::kSetDisabled, LogLevel::DEBUG});
+  if (KeepCallRecords()) st.configuratorCalls.push_back({ConfiguratorCall::Kind::kSetDisabled, LogLevel::DEBUG});
   return nullptr;
 }
 
@@ -135,7 +136,7 @@ AbiError ConfiguratorSetMinimumLogLevel(void*, LogLevel level) {
   State& st = GetState();
   std::lock_guard lock(st.mu);
   st.minimumLevel = level;
-  st.configuratorCalls.push_back({ConfiguratorCall::Kind::kSetMinimumLogLevel, level});
+  if (KeepCallRecords()) st.configuratorCalls.push_back({ConfiguratorCall::Kind::kSetMinimumLogLevel, level});
   return nullptr;
 }
 

@@ -18,8 +18,10 @@
 // as one line "<logger>\t<LEVEL>\t<message>\n", LEVEL one of DEBUG, INFO, WARNING, ERROR,
 // FATAL, and in the message "\" written as "\\", a newline as "\n" and a carriage return
 // as "\r". With the environment variable OZMI_STUB_LOG_RECORDS set to 0 when the library is
-// loaded, records are not kept in memory (LogRecords() answers none): for long runs, such as
-// benchmarks, whose memory is measured.
+// loaded, records are not kept in memory (LogRecords() answers none); with OZMI_STUB_CALL_RECORDS
+// set to 0, neither are capacity-change calls nor configurator calls (CapacityChangeCalls()
+// and ConfiguratorCalls() answer none): for long runs, such as benchmarks, whose memory is
+// measured.
 #pragma once
 
 #include <array>
