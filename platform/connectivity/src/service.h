@@ -81,6 +81,7 @@ class Service {
   void FailNext(Failure failure);
   void AnswerAbnormally(AbnormalAnswer answer);
   void SetSyncFinal(bool on);
+  void HoldRunEnds(bool on);
   void Advance(std::chrono::nanoseconds by) { scheduler_.Advance(by); }
   Instant Now() { return scheduler_.Now(); }
   bool WaitIdle(std::chrono::milliseconds timeout);
@@ -255,6 +256,15 @@ class Service {
   void QueueAccessoryStep(const std::string& identity, Step step, bool now);
   // A step of a feature flow (kDiscoveryFlow, kVisibilityFlow, ...), on that flow's own lane.
   void QueueFeatureStep(std::string_view flow, Step step, bool now);
+  // The final step of a discovery, autopair or visibility run: queued as QueueFeatureStep
+  // does, or kept back while run ends are held.
+  void QueueRunEnd(std::string_view flow, Step step, bool now);
+  // The run ends kept back, taken (to be queued, or dropped outside mu_).
+  struct HeldEnd {
+    std::string flow;
+    Step step;
+  };
+  std::vector<HeldEnd> TakeHeldEnds(bool holdFromNowOn);
 
   Accessory* FindLocked(std::string_view identity);
   std::vector<std::string> MatchingLocked(const SearchSettings& settings, bool (*wanted)(const Accessory&));
@@ -274,6 +284,8 @@ class Service {
   std::vector<Accessory> accessories_;
   std::map<std::string, std::shared_ptr<Sequence>> sequences_;
   bool syncFinal_ = false;
+  bool holdRunEnds_ = false;
+  std::vector<HeldEnd> heldEnds_;
   connectivity_stub::Component componentKind_ = connectivity_stub::Component::kService;
   void* component_ = nullptr;  // no reference: cleared by ComponentGone
   std::vector<Failure> failures_;

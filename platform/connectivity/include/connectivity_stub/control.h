@@ -182,6 +182,13 @@ void AnswerAbnormally(AbnormalAnswer answer);
 // notifier threads.
 void SetSyncFinal(bool on);
 
+// While on, the final notification of every discovery, autopair and visibility run that ends
+// (by stop() or at the end of its duration) is kept back; the run has left the
+// service already, so a new start is accepted meanwhile. Turning it off queues the kept ones
+// on their flows, in the order they ended, after what those flows queued meanwhile.
+// Install() drops them and turns the hold off.
+void HoldRunEnds(bool on);
+
 // The clock. Durations and the pairing-response time-out run on it. The test clock starts
 // at kTestClockStart and moves only here; timers that come due run in order, from this call.
 inline constexpr Instant kTestClockStart{1750000000, 0};
