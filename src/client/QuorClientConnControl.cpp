@@ -101,6 +101,11 @@ int QuorClientConnControl::deinitialize() {
     pendingPairingRequests.clear();
   }
   {
+    // Completions that come while deinitialised are dropped: forget what was in flight.
+    std::lock_guard<FeatureMutex> lock(bluetoothPairingMutex);
+    pairingsInFlight.clear();
+  }
+  {
     // A firmware-update registration is cancelled before it is dropped.
     std::lock_guard<FeatureMutex> lock(remoteDfuMutex);
     for (auto& entry : remoteDfuSubscriptions) {
@@ -149,11 +154,16 @@ std::optional<int> QuorClientConnControl::runTranslated(const char* function, Fa
 
 bool QuorClientConnControl::releaseWhenUnlocked(FeatureMutex& mutex, const char* function,
                                                 void (QuorClientConnControl::*release)()) {
+  return releaseWhenUnlocked(mutex, function, [this, release] { (this->*release)(); });
+}
+
+bool QuorClientConnControl::releaseWhenUnlocked(FeatureMutex& mutex, const char* function,
+                                                std::function<void()> release) {
   if (!mutex.heldByThisThread()) return false;
   logger.debug("%s: release put off until the running call returns", function);
-  mutex.runAfterUnlock([this, function, release] {
+  mutex.runAfterUnlock([this, function, release = std::move(release)] {
     try {
-      (this->*release)();
+      release();
     } catch (const std::exception& error) {
       logger.error("%s: failed, %s", function, error.what());
     }
@@ -164,12 +174,33 @@ bool QuorClientConnControl::releaseWhenUnlocked(FeatureMutex& mutex, const char*
 void QuorClientConnControl::releaseUnder(FeatureMutex& mutex, const char* function,
                                          void (QuorClientConnControl::*routine)(),
                                          const std::function<void()>& release) {
-  if (releaseWhenUnlocked(mutex, function, routine)) return;
+  releaseUnder(mutex, function, [this, routine] { (this->*routine)(); }, [&release] {
+    release();
+    return true;
+  });
+}
+
+void QuorClientConnControl::releaseUnder(FeatureMutex& mutex, const char* function,
+                                         const std::function<void()>& again,
+                                         const std::function<bool()>& release,
+                                         const Released& released) {
+  if (releaseWhenUnlocked(mutex, function, again)) return;
+  bool done = false;
   {
     std::lock_guard<FeatureMutex> lock(mutex);
-    release();
+    done = release();
+  }
+  if (!done) {
+    logger.debug("%s: still in use, nothing released", function);
+    return;
   }
   logger.info("%s: done", function);
+  if (released) released();
+}
+
+void QuorClientConnControl::giveBackRun(FeatureMutex& mutex, FeatureRuns& runs) {
+  std::lock_guard<FeatureMutex> lock(mutex);
+  runs.giveBack();
 }
 
 void QuorClientConnControl::cancelSubscription(ozmi::BasePtr<ozmi::ISubscription>& subscription,
