@@ -9,6 +9,21 @@ namespace com::tarsil::quor::client::quban {
 
 namespace {
 constexpr char kConnectivityControllerPath[] = "/com.tarsil.vantor.connectivity_controller";
+
+// Stops the runs of one feature when any is still going; a failure is logged.
+template <class Controller>
+void stopRuns(FeatureMutex& mutex, const FeatureRuns& runs, const ozmi::BasePtr<Controller>& controller,
+              const TaggedLogger& logger, const char* feature) {
+  std::lock_guard<FeatureMutex> lock(mutex);
+  if (runs.none() || !controller) return;
+  try {
+    controller->stop();
+    logger.info("%s: %s stopped", "~QuorClientConnControl", feature);
+  } catch (const std::exception& error) {
+    logger.error("%s: stop %s failed, %s", "~QuorClientConnControl", feature, error.what());
+  }
+}
+
 }  // namespace
 
 QuorClientConnControl::QuorClientConnControl()
@@ -17,6 +32,7 @@ QuorClientConnControl::QuorClientConnControl()
 QuorClientConnControl::~QuorClientConnControl() {
   try {
     notificationGate->shutDown();
+    stopFeatureRuns();
     deinitialize();
     cancelFeatureSubscriptions();
   } catch (...) {
@@ -213,6 +229,11 @@ void QuorClientConnControl::cancelSubscription(ozmi::BasePtr<ozmi::ISubscription
     logger.error("%s: unsubscribe failed, %s", function, error.what());
   }
   subscription.Reset();
+}
+
+void QuorClientConnControl::stopFeatureRuns() {
+  stopRuns(discoveryMutex, discoveryRuns, discoveryController, logger, "discovery");
+  stopRuns(autoPairMutex, autoPairRuns, autoPairController, logger, "autopair");
 }
 
 void QuorClientConnControl::cancelFeatureSubscriptions() {

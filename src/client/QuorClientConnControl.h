@@ -57,8 +57,9 @@ class QuorClientConnControl : public ClientSideCallback {
   using DelegateFields = QuorClientConnDelegateListener::Fields;
 
   QuorClientConnControl();
-  // Deinitialises, cancels what the features left registered and disconnects every listener
-  // from the client; waits for notifications being delivered. Never throws.
+  // Stops the discovery and autopair runs it started that are still going (a failure is
+  // logged), deinitialises, cancels what the features left registered and disconnects every
+  // listener from the client; waits for notifications being delivered. Never throws.
   ~QuorClientConnControl() override;
   QuorClientConnControl(const QuorClientConnControl&) = delete;
   QuorClientConnControl& operator=(const QuorClientConnControl&) = delete;
@@ -294,6 +295,8 @@ class QuorClientConnControl : public ClientSideCallback {
   // A start of discovery, autopair or visibility that the service did not accept gives its
   // run back.
   void giveBackRun(FeatureMutex& mutex, FeatureRuns& runs);
+  // The destructor's stop of the discovery and autopair runs still going.
+  void stopFeatureRuns();
   // Cancels the subscription (a failure passes and leaves everything in place), then drops
   // listener and controller; true.
   template <class Listener, class Controller>

@@ -1,11 +1,11 @@
 'use strict';
 // Runs of the service and the client that started them: the end of an earlier run that arrives
-// after the next start releases nothing of it; pairings that overlap keep the pairing
-// registration until the last ends.
+// after the next start releases nothing of it; a client that is replaced stops the discovery and
+// autopair it started; pairings that overlap keep the pairing registration until the last ends.
 const { test } = require('node:test');
 const assert = require('node:assert/strict');
 const {
-  moduleSession, settle, basicsJson, PAD, TOY, stateOnly, withBasics, texts,
+  moduleSession, settle, basicsJson, EventRecorder, PAD, TOY, stateOnly, withBasics, texts,
 } = require('./support');
 
 const { sim, log, mod, initialized } = moduleSession();
@@ -102,6 +102,45 @@ test('visibility stopped and set again: the late stop keeps the registration the
     'INFO\t[QuorClientVisibilityListener]onStopped: visibility resource released',
   ]);
   assert.equal(sim.counters().subscriptions, registered);
+});
+
+test('a client replaced by initialize stops the discovery and autopair it started', async () => {
+  initialized();
+  // Runs that would outlast any test: the second one of 4294967295 s.
+  assert.deepEqual(await mod.startAccessoryAutopair(BLUETOOTH, 'accessory.category.ANY', 600), { status: 0 });
+  assert.deepEqual(await mod.startAccessoryDiscovery(BLUETOOTH, 'accessory.category.ANY', -1), { status: 0 });
+  // Visibility is the device's own state, which a later client sets again as it likes: it stays.
+  assert.deepEqual(await mod.setLocalDeviceVisibility(BLUETOOTH, 2, 600), { status: 0 });
+  await settle(sim);
+  sim.clearJournal();
+  log.take();
+  const events = new EventRecorder();
+  assert.equal(mod.initialize(events.fn), 0);
+  assert.deepEqual(sim.journal().filter((call) => call.endsWith('.stop()')),
+    ['IDiscoveryController.stop()', 'IAutoPairController.stop()']);
+  assert.deepEqual(clientLines('~QuorClientConnControl'), [
+    `INFO\t${CLIENT}~QuorClientConnControl: discovery stopped`,
+    `INFO\t${CLIENT}~QuorClientConnControl: autopair stopped`,
+  ]);
+  await settle(sim);
+  assert.equal(sim.discoveryRunning(), false);
+  assert.equal(sim.autoPairRunning(), false);
+  assert.equal(sim.visibilityStarted(), true);
+  // The new client starts its own runs; the service has one of each.
+  assert.deepEqual(await mod.startAccessoryAutopair(BLUETOOTH, 'accessory.category.ANY', 600), { status: 0 });
+  assert.deepEqual(await mod.startAccessoryDiscovery(BLUETOOTH, 'accessory.category.GAME_CONTROLLER', 600),
+    { status: 0 });
+  await settle(sim);
+  assert.equal(sim.autoPairRunning(), true);
+  assert.equal(sim.discoveryRunning(), true);
+  // The old runs' ends reached nobody; the new runs report to the new function.
+  assert.deepEqual(texts(events.take()).filter((text) => text.includes('STATE_CHANGED')).sort(), [
+    stateOnly('AUTOPAIR_STATE_CHANGED', 1), stateOnly('DISCOVERY_STATE_CHANGED', 1),
+  ]);
+  assert.deepEqual(await mod.cancelAccessoryAutopair(BLUETOOTH), { status: 0 });
+  assert.deepEqual(await mod.cancelAccessoryDiscovery(BLUETOOTH), { status: 0 });
+  assert.deepEqual(await mod.setLocalDeviceVisibility(BLUETOOTH, 0, 0), { status: 0 });
+  await settle(sim);
 });
 
 test('two pairings in flight: the first one\'s completion leaves the second its request', async () => {
