@@ -12,13 +12,15 @@ int QuorClientConnControl::startAccessoryAutopair(const std::string& protocol,
                                                   const std::string& category,
                                                   uint32_t duration) {
   return startSearch(
-      "startAccessoryAutopair", protocol, category, duration, [this] { initAccessoryAutopair(); },
+      "startAccessoryAutopair", autoPairMutex, autoPairRuns, protocol, category, duration,
+      [this] { initAccessoryAutopair(); },
       [this] { deinitAccessoryAutopair(); },
       [this](const SearchSettings& settings) {
         return handleAccessoryAutopair([&](ozmi::BasePtr<cc::IAutoPairController>& controller) {
           const ozmi::BasePtr<cc::IAutoPairSettings> built =
               buildSearchSettings(controller->makeSettingsBuilder(), settings);
           controller->start(ozmi::View<cc::IAutoPairSettings>(built));
+          autoPairRuns.accept();
         });
       });
 }
@@ -46,24 +48,32 @@ void QuorClientConnControl::initAccessoryAutopair() {
     if (!autoPairController) autoPairController = getConnController()->getAutoPairController();
     if (!autoPairListener) autoPairListener = makeListener<QuorClientAutoPairListener>();
     delegate.set(&DelegateFields::autopairRelease,
-                 std::function<void()>([this] { deinitAccessoryAutopair(); }));
+                 std::function<void(Released)>([this](Released released) {
+                   endAccessoryAutopair(std::move(released));
+                 }));
     refreshDelegate(autoPairListener);
     if (!autoPairSubscription) {
       autoPairSubscription =
           autoPairController->addListener(ozmi::View<cc::IAutoPairListener>(autoPairListener));
     }
+    autoPairRuns.claim();
   }
   logger.info("%s: done", "initAccessoryAutopair");
 }
 
 void QuorClientConnControl::deinitAccessoryAutopair() {
-  releaseUnder(autoPairMutex, "deinitAccessoryAutopair",
-               &QuorClientConnControl::deinitAccessoryAutopair, [this] {
-                 // A failing unsubscribe leaves listener and controller in place.
-                 cancelSubscription(autoPairSubscription, "deinitAccessoryAutopair", false);
-                 autoPairListener.Reset();
-                 autoPairController.Reset();
-               });
+  releaseUnder(autoPairMutex, "deinitAccessoryAutopair", [this] { deinitAccessoryAutopair(); },
+               [this] { return autoPairRuns.none() && releaseAutopair(); });
+}
+
+void QuorClientConnControl::endAccessoryAutopair(Released released) {
+  releaseUnder(
+      autoPairMutex, "deinitAccessoryAutopair", [this, released] { endAccessoryAutopair(released); },
+      [this] { return autoPairRuns.ended() && releaseAutopair(); }, released);
+}
+
+bool QuorClientConnControl::releaseAutopair() {
+  return releaseRegistration(autoPairSubscription, autoPairListener, autoPairController, "deinitAccessoryAutopair");
 }
 
 int QuorClientConnControl::handleAccessoryAutopair(

@@ -9,6 +9,21 @@ namespace com::tarsil::quor::client::quban {
 
 namespace {
 constexpr char kConnectivityControllerPath[] = "/com.tarsil.vantor.connectivity_controller";
+
+// Stops the runs of one feature when any is still going; a failure is logged.
+template <class Controller>
+void stopRuns(FeatureMutex& mutex, const FeatureRuns& runs, const ozmi::BasePtr<Controller>& controller,
+              const TaggedLogger& logger, const char* feature) {
+  std::lock_guard<FeatureMutex> lock(mutex);
+  if (runs.none() || !controller) return;
+  try {
+    controller->stop();
+    logger.info("%s: %s stopped", "~QuorClientConnControl", feature);
+  } catch (const std::exception& error) {
+    logger.error("%s: stop %s failed, %s", "~QuorClientConnControl", feature, error.what());
+  }
+}
+
 }  // namespace
 
 QuorClientConnControl::QuorClientConnControl()
@@ -17,6 +32,7 @@ QuorClientConnControl::QuorClientConnControl()
 QuorClientConnControl::~QuorClientConnControl() {
   try {
     notificationGate->shutDown();
+    stopFeatureRuns();
     deinitialize();
     cancelFeatureSubscriptions();
   } catch (...) {
@@ -101,6 +117,11 @@ int QuorClientConnControl::deinitialize() {
     pendingPairingRequests.clear();
   }
   {
+    // Completions that come while deinitialised are dropped: forget what was in flight.
+    std::lock_guard<FeatureMutex> lock(bluetoothPairingMutex);
+    pairingsInFlight.clear();
+  }
+  {
     // A firmware-update registration is cancelled before it is dropped.
     std::lock_guard<FeatureMutex> lock(remoteDfuMutex);
     for (auto& entry : remoteDfuSubscriptions) {
@@ -150,11 +171,16 @@ std::optional<int> QuorClientConnControl::runTranslated(const char* function, Fa
 
 bool QuorClientConnControl::releaseWhenUnlocked(FeatureMutex& mutex, const char* function,
                                                 void (QuorClientConnControl::*release)()) {
+  return releaseWhenUnlocked(mutex, function, [this, release] { (this->*release)(); });
+}
+
+bool QuorClientConnControl::releaseWhenUnlocked(FeatureMutex& mutex, const char* function,
+                                                std::function<void()> release) {
   if (!mutex.heldByThisThread()) return false;
   logger.debug("%s: release put off until the running call returns", function);
-  mutex.runAfterUnlock([this, function, release] {
+  mutex.runAfterUnlock([this, function, release = std::move(release)] {
     try {
-      (this->*release)();
+      release();
     } catch (const std::exception& error) {
       logger.error("%s: failed, %s", function, error.what());
     }
@@ -165,12 +191,33 @@ bool QuorClientConnControl::releaseWhenUnlocked(FeatureMutex& mutex, const char*
 void QuorClientConnControl::releaseUnder(FeatureMutex& mutex, const char* function,
                                          void (QuorClientConnControl::*routine)(),
                                          const std::function<void()>& release) {
-  if (releaseWhenUnlocked(mutex, function, routine)) return;
+  releaseUnder(mutex, function, [this, routine] { (this->*routine)(); }, [&release] {
+    release();
+    return true;
+  });
+}
+
+void QuorClientConnControl::releaseUnder(FeatureMutex& mutex, const char* function,
+                                         const std::function<void()>& again,
+                                         const std::function<bool()>& release,
+                                         const Released& released) {
+  if (releaseWhenUnlocked(mutex, function, again)) return;
+  bool done = false;
   {
     std::lock_guard<FeatureMutex> lock(mutex);
-    release();
+    done = release();
+  }
+  if (!done) {
+    logger.debug("%s: still in use, nothing released", function);
+    return;
   }
   logger.info("%s: done", function);
+  if (released) released();
+}
+
+void QuorClientConnControl::giveBackRun(FeatureMutex& mutex, FeatureRuns& runs) {
+  std::lock_guard<FeatureMutex> lock(mutex);
+  runs.giveBack();
 }
 
 void QuorClientConnControl::cancelSubscription(ozmi::BasePtr<ozmi::ISubscription>& subscription,
@@ -183,6 +230,11 @@ void QuorClientConnControl::cancelSubscription(ozmi::BasePtr<ozmi::ISubscription
     logger.error("%s: unsubscribe failed, %s", function, error.what());
   }
   subscription.Reset();
+}
+
+void QuorClientConnControl::stopFeatureRuns() {
+  stopRuns(discoveryMutex, discoveryRuns, discoveryController, logger, "discovery");
+  stopRuns(autoPairMutex, autoPairRuns, autoPairController, logger, "autopair");
 }
 
 void QuorClientConnControl::cancelFeatureSubscriptions() {

@@ -15,6 +15,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -27,6 +28,7 @@
 #include "client/AccessoryControlStatus.h"
 #include "client/AccessoryStates.h"
 #include "client/FeatureMutex.h"
+#include "client/FeatureRuns.h"
 #include "client/NotificationGate.h"
 #include "client/QuorClientAccessoryInfoListener.h"
 #include "client/QuorClientAssociationStateListener.h"
@@ -55,8 +57,9 @@ class QuorClientConnControl : public ClientSideCallback {
   using DelegateFields = QuorClientConnDelegateListener::Fields;
 
   QuorClientConnControl();
-  // Deinitialises, cancels what the features left registered and disconnects every listener
-  // from the client; waits for notifications being delivered. Never throws.
+  // Stops the discovery and autopair runs it started that are still going (a failure is
+  // logged), deinitialises, cancels what the features left registered and disconnects every
+  // listener from the client; waits for notifications being delivered. Never throws.
   ~QuorClientConnControl() override;
   QuorClientConnControl(const QuorClientConnControl&) = delete;
   QuorClientConnControl& operator=(const QuorClientConnControl&) = delete;
@@ -148,29 +151,46 @@ class QuorClientConnControl : public ClientSideCallback {
   // queued release are logged "<function>: failed, <what>".
   bool releaseWhenUnlocked(FeatureMutex& mutex, const char* function,
                            void (QuorClientConnControl::*release)());
+  bool releaseWhenUnlocked(FeatureMutex& mutex, const char* function, std::function<void()> release);
   // The frame of a release routine (a member taking nothing) whose work needs `mutex`: put
   // off as releaseWhenUnlocked says when the calling thread holds the mutex; otherwise runs
   // release with the mutex held, then logs "<function>: done".
   void releaseUnder(FeatureMutex& mutex, const char* function,
                     void (QuorClientConnControl::*routine)(), const std::function<void()>& release);
+  // The same frame, `again` being the routine to put off. `release` returns whether it
+  // released anything: when it did, "<function>: done" is logged and `released` (if any)
+  // called; otherwise "<function>: still in use, nothing released" (debug).
+  void releaseUnder(FeatureMutex& mutex, const char* function, const std::function<void()>& again,
+                    const std::function<bool()>& release, const Released& released = nullptr);
   // Cancels and drops a subscription, if any. When unsubscribe fails: with goOnAfterFailure,
   // logs "<function>: unsubscribe failed, <what>" and drops it all the same (tear-down);
   // otherwise the error passes and the subscription stays.
   void cancelSubscription(ozmi::BasePtr<ozmi::ISubscription>& subscription, const char* function,
                           bool goOnAfterFailure);
 
+  // Claims the run the start is asking for (see FeatureRuns).
   void initAccessoryDiscovery();
+  // Releases listener and controller, unless a run is still going.
   void deinitAccessoryDiscovery();
+  // The release routine of a final state: one run ended; releases when none is left.
+  void endAccessoryDiscovery(Released released);
   int handleAccessoryDiscovery(
       const std::function<void(ozmi::BasePtr<cc::IDiscoveryController>&)>& operation);
 
   void initVisibility();
+  // Releases subscription, listener and controller.
   void deinitVisibility();
+  // The release routine of a stop: releases when no start of this client is left to stop.
+  void endVisibility(Released released);
   // (discoverable, connectable); NotSupportedError for a mode outside 0 to 3.
   std::pair<bool, bool> convertVisibilityMode(int mode);
 
+  // Claims the run the start is asking for (see FeatureRuns).
   void initAccessoryAutopair();
+  // Releases subscription, listener and controller, unless a run is still going.
   void deinitAccessoryAutopair();
+  // The release routine of a final state: one run ended; releases when none is left.
+  void endAccessoryAutopair(Released released);
   int handleAccessoryAutopair(
       const std::function<void(ozmi::BasePtr<cc::IAutoPairController>&)>& operation);
 
@@ -185,9 +205,15 @@ class QuorClientConnControl : public ClientSideCallback {
   // controller not initialized" (logged).
   ozmi::BasePtr<cc::IAssociationController> getAssociationController();
 
-  void initAccessoryPairing();
-  void initBluetoothPairing();
+  // With `pairing`, counts a pairing of that accessory as in flight, under the same lock as
+  // the set-up (so that no completion releases the group in between).
+  void initAccessoryPairing(const std::string* pairing = nullptr);
+  void initBluetoothPairing(const std::string* pairing = nullptr);
+  // Releases subscription, listener and controller, unless a pairing is in flight.
   void deinitBluetoothPairing();
+  // The release routine of a completed pairing: that pairing is no longer in flight; the
+  // group is released when none is left.
+  void endBluetoothPairing(Released released, const ozmi::BasePtr<cc::IAccessory>& accessory);
   int handleAccessoryPairing(
       const std::function<void(const ozmi::BasePtr<cc::IBluetoothPairingController>&)>& operation);
 
@@ -245,12 +271,15 @@ class QuorClientConnControl : public ClientSideCallback {
   // A discovery or autopair state: its line, the release of a final state, then notify.
   template <class State>
   void forwardFeatureState(const char* function, State state, bool final, const char* feature,
-                           std::function<void()> DelegateFields::*release,
+                           std::function<void(Released)> DelegateFields::*release,
                            void (ModuleCallback::*notify)(State));
   // The start of a discovery or an autopair: the names converted and the feature set up by
-  // init, then run with the settings. A failed set-up runs release and gives NOT_SUPPORTED
-  // for a std::runtime_error, the translated status for a framework or service error.
-  int startSearch(const char* function, const std::string& protocol, const std::string& category,
+  // init (which claims a run in `runs`), then run with the settings (which accepts it when the
+  // service does). A failed set-up runs release and gives NOT_SUPPORTED for a
+  // std::runtime_error, the translated status for a framework or service error; a run that
+  // fails gives the claim back (under `mutex`).
+  int startSearch(const char* function, FeatureMutex& mutex, FeatureRuns& runs,
+                  const std::string& protocol, const std::string& category,
                   uint32_t duration, const std::function<void()>& init,
                   const std::function<void()>& release,
                   const std::function<int(const SearchSettings&)>& run);
@@ -271,8 +300,30 @@ class QuorClientConnControl : public ClientSideCallback {
   // through its controller.
   void restoreAccessoryDfu(const std::string& identity, DfuRegistration& replaced);
   // pairAccessory and unpairAccessory: the set-up, then change on the accessory.
+  // With awaitsCompletion, the change is a pairing, in flight until its completion.
   int changePairing(const char* function, const std::string& identity,
-                    void (cc::IBluetoothPairingController::*change)(const ozmi::View<cc::IAccessory>&));
+                    void (cc::IBluetoothPairingController::*change)(const ozmi::View<cc::IAccessory>&),
+                    bool awaitsCompletion);
+  // A start of discovery, autopair or visibility that the service did not accept gives its
+  // run back.
+  void giveBackRun(FeatureMutex& mutex, FeatureRuns& runs);
+  // The destructor's stop of the discovery and autopair runs still going.
+  void stopFeatureRuns();
+  // Cancels the subscription (a failure passes and leaves everything in place), then drops
+  // listener and controller; true.
+  template <class Listener, class Controller>
+  bool releaseRegistration(ozmi::BasePtr<ozmi::ISubscription>& subscription, ozmi::BasePtr<Listener>& listener,
+                           ozmi::BasePtr<Controller>& controller, const char* function) {
+    cancelSubscription(subscription, function, false);
+    listener.Reset();
+    controller.Reset();
+    return true;
+  }
+  // The members a release drops; true.
+  bool releaseDiscovery();
+  bool releaseAutopair();
+  bool releaseVisibility();
+  bool releaseBluetoothPairing();
   // Tear-down steps of deinitialize that log a failure and go on.
   void releaseAssociationMonitoring(bool goOnAfterFailure);
   void releaseConnectionMonitoring(bool goOnAfterFailure);
@@ -311,6 +362,15 @@ class QuorClientConnControl : public ClientSideCallback {
   std::unordered_map<std::string, ozmi::BasePtr<cc::IRemoteDfuController>> remoteDfuControllers;
   ozmi::BasePtr<ozmi::ISubscription> accessoryInfoSubscription;
   std::unordered_map<std::string, ozmi::BasePtr<cc::IAccessory>> pendingPairingRequests;
+  // Guarded by discoveryMutex, autoPairMutex and visibilityMutex respectively.
+  FeatureRuns discoveryRuns;
+  FeatureRuns autoPairRuns;
+  // Starts whose stop is still to come; a start while visibility is on replaces it.
+  FeatureRuns visibilityRuns;
+  // Whether visibility this client started is on, as far as its own calls tell.
+  bool visibilityOn = false;
+  // Identities of the pairings started and not completed; guarded by bluetoothPairingMutex.
+  std::multiset<std::string> pairingsInFlight;
   FeatureMutex pairingRequestMutex;
   FeatureMutex discoveryMutex;
   FeatureMutex visibilityMutex;

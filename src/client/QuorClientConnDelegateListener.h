@@ -19,14 +19,19 @@
 
 namespace com::tarsil::quor::client::quban {
 
+// Called by a release routine once it has released its feature's resources: at once, when
+// the routine was put off until a running call returns, or never, when they are still in use.
+using Released = std::function<void()>;
+
 class QuorClientConnDelegateListener {
  public:
   struct Fields {
     ClientSideCallback* client = nullptr;
-    std::function<void()> discoveryRelease;
-    std::function<void()> visibilityRelease;
-    std::function<void()> autopairRelease;
-    std::function<void()> pairingRelease;
+    std::function<void(Released)> discoveryRelease;
+    std::function<void(Released)> visibilityRelease;
+    std::function<void(Released)> autopairRelease;
+    // With the accessory whose pairing completed.
+    std::function<void(Released, ozmi::BasePtr<cc::IAccessory>)> pairingRelease;
     std::function<void()> connectionRelease;
     std::function<void(ozmi::BasePtr<cc::IAccessory>)> remoteDfuRelease;
     // Returns the number of accessories still associated.
@@ -81,6 +86,21 @@ void runRelease(const QuorClientConnDelegateListener* delegate,
     return;
   }
   logger.info("%s: %s resource released", method, feature);
+}
+
+// The same for a routine that reports its release itself: "<method>: <feature> resource
+// released" is written when it calls back, which may be later or never.
+template <class... Args>
+void runReportedRelease(const QuorClientConnDelegateListener* delegate,
+                        std::function<void(Released, Args...)> QuorClientConnDelegateListener::Fields::*field,
+                        const TaggedLogger& logger, const char* method, const char* feature,
+                        const std::type_identity_t<Args>&... args) {
+  const std::function<void(Released, Args...)> release = delegate != nullptr ? delegate->get(field) : nullptr;
+  if (!release) {
+    logger.warn("%s: %s release not set", method, feature);
+    return;
+  }
+  release([logger, method, feature] { logger.info("%s: %s resource released", method, feature); }, args...);
 }
 
 // What a listener method holds while it reports one notification: a reference to its

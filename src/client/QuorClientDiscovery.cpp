@@ -12,7 +12,8 @@ int QuorClientConnControl::startAccessoryDiscovery(const std::string& protocol,
                                                    const std::string& category,
                                                    uint32_t duration) {
   return startSearch(
-      "startAccessoryDiscovery", protocol, category, duration, [this] { initAccessoryDiscovery(); },
+      "startAccessoryDiscovery", discoveryMutex, discoveryRuns, protocol, category, duration,
+      [this] { initAccessoryDiscovery(); },
       [this] { deinitAccessoryDiscovery(); },
       [this](const SearchSettings& settings) {
         return handleAccessoryDiscovery([&](ozmi::BasePtr<cc::IDiscoveryController>& controller) {
@@ -24,6 +25,7 @@ int QuorClientConnControl::startAccessoryDiscovery(const std::string& protocol,
               buildSearchSettings(controller->makeSettingsBuilder(), settings);
           controller->start(ozmi::View<cc::IDiscoverySettings>(built),
                             ozmi::View<cc::IDiscoveryListener>(discoveryListener));
+          discoveryRuns.accept();
         });
       });
 }
@@ -46,16 +48,29 @@ void QuorClientConnControl::initAccessoryDiscovery() {
   QuorClientConnDelegateListener& delegate = getDelegateListener();
   if (!discoveryListener) discoveryListener = makeListener<QuorClientDiscoveryListener>();
   delegate.set(&DelegateFields::discoveryRelease,
-               std::function<void()>([this] { deinitAccessoryDiscovery(); }));
+               std::function<void(Released)>([this](Released released) {
+                 endAccessoryDiscovery(std::move(released));
+               }));
   refreshDelegate(discoveryListener);
+  discoveryRuns.claim();
 }
 
 void QuorClientConnControl::deinitAccessoryDiscovery() {
-  releaseUnder(discoveryMutex, "deinitAccessoryDiscovery",
-               &QuorClientConnControl::deinitAccessoryDiscovery, [this] {
-                 discoveryListener.Reset();
-                 discoveryController.Reset();
-               });
+  releaseUnder(discoveryMutex, "deinitAccessoryDiscovery", [this] { deinitAccessoryDiscovery(); },
+               [this] { return discoveryRuns.none() && releaseDiscovery(); });
+}
+
+void QuorClientConnControl::endAccessoryDiscovery(Released released) {
+  releaseUnder(
+      discoveryMutex, "deinitAccessoryDiscovery",
+      [this, released] { endAccessoryDiscovery(released); },
+      [this] { return discoveryRuns.ended() && releaseDiscovery(); }, released);
+}
+
+bool QuorClientConnControl::releaseDiscovery() {
+  discoveryListener.Reset();
+  discoveryController.Reset();
+  return true;
 }
 
 int QuorClientConnControl::handleAccessoryDiscovery(

@@ -36,10 +36,10 @@ void QuorClientConnControl::forwardAccessory(
 template <class State>
 void QuorClientConnControl::forwardFeatureState(const char* function, State state,
                                                 bool final, const char* feature,
-                                                std::function<void()> DelegateFields::*release,
+                                                std::function<void(Released)> DelegateFields::*release,
                                                 void (ModuleCallback::*notify)(State)) {
   logger.info("%s: state:%d", function, static_cast<int>(state));
-  if (final) runRelease(delegateListener, release, logger, function, feature);
+  if (final) runReportedRelease(delegateListener, release, logger, function, feature);
   if (!clientCallbackConfigured(function)) return;
   forwardEvent([&](ModuleCallback& callback) { (callback.*notify)(state); });
 }

@@ -24,39 +24,52 @@ ozmi::BasePtr<cc::IBluetoothPairingController> heldController(
 }  // namespace
 
 int QuorClientConnControl::pairAccessory(const std::string& identity) {
-  return changePairing("pairAccessory", identity, &cc::IBluetoothPairingController::start);
+  return changePairing("pairAccessory", identity, &cc::IBluetoothPairingController::start, true);
 }
 
 int QuorClientConnControl::unpairAccessory(const std::string& identity) {
-  return changePairing("unpairAccessory", identity, &cc::IBluetoothPairingController::unpair);
+  return changePairing("unpairAccessory", identity, &cc::IBluetoothPairingController::unpair, false);
 }
 
 int QuorClientConnControl::changePairing(
     const char* function, const std::string& identity,
-    void (cc::IBluetoothPairingController::*change)(const ozmi::View<cc::IAccessory>&)) {
+    void (cc::IBluetoothPairingController::*change)(const ozmi::View<cc::IAccessory>&),
+    bool awaitsCompletion) {
   logger.debug("%s: identity:%s", function, identity.c_str());
+  bool inFlight = false;
   // Without a connectivity controller the clean-up fails again, and that error leaves.
-  if (const std::optional<int> failed =
-          runTranslated(function, "%s: failed, %s", [this] { initAccessoryPairing(); },
-                        [this] { deinitAccessoryPairing(); })) {
+  if (const std::optional<int> failed = runTranslated(
+          function, "%s: failed, %s",
+          [&] {
+            initAccessoryPairing(awaitsCompletion ? &identity : nullptr);
+            inFlight = awaitsCompletion;
+          },
+          [this] { deinitAccessoryPairing(); })) {
     return *failed;
   }
-  return handleAccessoryPairing(
+  const int status = handleAccessoryPairing(
       [&](const ozmi::BasePtr<cc::IBluetoothPairingController>& controller) {
         const ozmi::BasePtr<cc::IAccessory> accessory =
             getConnController()->getAccessoryByIdentity(identity);
         (controller.get()->*change)(ozmi::View<cc::IAccessory>(accessory));
       });
+  if (inFlight && status != SUCCESS) {
+    // Not started: it will not complete.
+    std::lock_guard<FeatureMutex> lock(bluetoothPairingMutex);
+    const auto counted = pairingsInFlight.find(identity);
+    if (counted != pairingsInFlight.end()) pairingsInFlight.erase(counted);
+  }
+  return status;
 }
 
-void QuorClientConnControl::initAccessoryPairing() {
+void QuorClientConnControl::initAccessoryPairing(const std::string* pairing) {
   initAccessoryAssociation();
   initAccessoryConnection();
-  initBluetoothPairing();
+  initBluetoothPairing(pairing);
   logger.info("%s: done", "initAccessoryPairing");
 }
 
-void QuorClientConnControl::initBluetoothPairing() {
+void QuorClientConnControl::initBluetoothPairing(const std::string* pairing) {
   std::lock_guard<FeatureMutex> lock(bluetoothPairingMutex);
   if (!bluetoothPairingController) {
     bluetoothPairingController = getAssociationController()->getBluetoothPairingController();
@@ -66,23 +79,48 @@ void QuorClientConnControl::initBluetoothPairing() {
     pairingListener = makeListener<QuorClientPairingListener>();
     // The listener's copy is taken once, here.
     delegate.set(&DelegateFields::pairingRelease,
-                 std::function<void()>([this] { deinitBluetoothPairing(); }));
+                 std::function<void(Released, ozmi::BasePtr<cc::IAccessory>)>(
+                     [this](Released released, const ozmi::BasePtr<cc::IAccessory>& accessory) {
+                       endBluetoothPairing(std::move(released), accessory);
+                     }));
     refreshDelegate(pairingListener);
   }
   if (!pairingSubscription) {
     pairingSubscription = bluetoothPairingController->addRequestListener(
         ozmi::View<cc::IBluetoothPairingListener>(pairingListener));
   }
+  if (pairing != nullptr) pairingsInFlight.insert(*pairing);
 }
 
 void QuorClientConnControl::deinitBluetoothPairing() {
-  releaseUnder(bluetoothPairingMutex, "deinitBluetoothPairing",
-               &QuorClientConnControl::deinitBluetoothPairing, [this] {
-                 // A failing unsubscribe leaves the group in place.
-                 cancelSubscription(pairingSubscription, "deinitBluetoothPairing", false);
-                 pairingListener.Reset();
-                 bluetoothPairingController.Reset();
-               });
+  releaseUnder(bluetoothPairingMutex, "deinitBluetoothPairing", [this] { deinitBluetoothPairing(); },
+               [this] { return pairingsInFlight.empty() && releaseBluetoothPairing(); });
+}
+
+void QuorClientConnControl::endBluetoothPairing(Released released,
+                                                const ozmi::BasePtr<cc::IAccessory>& accessory) {
+  // Read before the lock: a service call. An accessory that cannot be read completes nothing
+  // the client counted.
+  std::string identity;
+  try {
+    if (accessory) identity = accessory->getIdentity().str();
+  } catch (const BaseError& error) {
+    logger.error("%s: failed, %s", "deinitBluetoothPairing", error.what());
+  }
+  releaseUnder(
+      bluetoothPairingMutex, "deinitBluetoothPairing",
+      [this, released, accessory] { endBluetoothPairing(released, accessory); },
+      [this, &identity] {
+        const auto counted = pairingsInFlight.find(identity);
+        if (counted != pairingsInFlight.end()) pairingsInFlight.erase(counted);
+        return pairingsInFlight.empty() && releaseBluetoothPairing();
+      },
+      released);
+}
+
+bool QuorClientConnControl::releaseBluetoothPairing() {
+  return releaseRegistration(pairingSubscription, pairingListener, bluetoothPairingController,
+                             "deinitBluetoothPairing");
 }
 
 int QuorClientConnControl::handleAccessoryPairing(
@@ -209,13 +247,14 @@ void QuorClientPairingListener::onRequestReceived(
 }
 
 void QuorClientPairingListener::onCompleted(ozmi::View<cc::IBluetoothPairingController> /*controller*/,
-                                            ozmi::View<cc::IAccessory> /*accessory*/,
+                                            ozmi::View<cc::IAccessory> accessory,
                                             const cc::AssociationState& /*state*/) {
   const char* const method = "onCompleted";
   const TaggedLogger logger("QuorClientPairingListener", 0);
   const ClientPass pass = ClientPass::enter(*this, logger, method);
   if (pass.dropped()) return;
-  runRelease(this, &Fields::pairingRelease, logger, method, "pairing");
+  runReportedRelease(this, &Fields::pairingRelease, logger, method, "pairing",
+                     ozmi::BasePtr<cc::IAccessory>(accessory));
   logger.info("%s: done", method);
 }
 

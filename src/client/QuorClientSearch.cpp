@@ -6,9 +6,9 @@
 
 namespace com::tarsil::quor::client::quban {
 
-int QuorClientConnControl::startSearch(const char* function, const std::string& protocol,
-                                       const std::string& category, uint32_t duration,
-                                       const std::function<void()>& init,
+int QuorClientConnControl::startSearch(const char* function, FeatureMutex& mutex, FeatureRuns& runs,
+                                       const std::string& protocol, const std::string& category,
+                                       uint32_t duration, const std::function<void()>& init,
                                        const std::function<void()>& release,
                                        const std::function<int(const SearchSettings&)>& run) {
   logger.debug("%s: protocol:%s category:%s duration:%u seconds", function, protocol.c_str(),
@@ -32,7 +32,9 @@ int QuorClientConnControl::startSearch(const char* function, const std::string& 
   }
   logger.debug("%s: converted protocol:%s converted category:%s duration:%u seconds", function,
                settings.protocol.value.c_str(), settings.category.value.c_str(), duration);
-  return run(settings);
+  const int status = run(settings);
+  if (status != SUCCESS) giveBackRun(mutex, runs);
+  return status;
 }
 
 }  // namespace com::tarsil::quor::client::quban

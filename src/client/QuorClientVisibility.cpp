@@ -16,6 +16,8 @@ int QuorClientConnControl::setLocalDeviceVisibility(const std::string& protocol,
   logger.debug("%s: protocol:%s mode:%d duration:%u seconds", function, protocol.c_str(), mode,
                duration);
   const char* action = "Start";
+  // This call's start is counted among the visibility runs until the service answers it.
+  bool claimed = false;
   try {
     initVisibility();
     const ozmi::RealTimeDuration time = secondsDuration(duration);
@@ -27,6 +29,10 @@ int QuorClientConnControl::setLocalDeviceVisibility(const std::string& protocol,
       if (!discoverable) {
         visibilityController->stop();
         action = "Stop";
+        visibilityOn = false;
+      } else {
+        visibilityRuns.claim();
+        claimed = true;
       }
     }
     if (discoverable) {
@@ -45,17 +51,28 @@ int QuorClientConnControl::setLocalDeviceVisibility(const std::string& protocol,
               ->duration(time)
               ->build();
       visibilityController->start(ozmi::View<cc::IVisibilitySettings>(settings));
+      // Replacing visibility that is on: one stop ends both.
+      if (visibilityOn) {
+        visibilityRuns.giveBack();
+      } else {
+        visibilityRuns.accept();
+      }
+      visibilityOn = true;
+      claimed = false;
     }
   } catch (const std::runtime_error& error) {
+    if (claimed) giveBackRun(visibilityMutex, visibilityRuns);
     deinitVisibility();
     logger.error("%s: %s failed , %s", function, action, error.what());
     return NOT_SUPPORTED;
   } catch (const ConnectivityError& error) {
     logger.error("%s: %s failed, %s", function, action, error.what());
+    if (claimed) giveBackRun(visibilityMutex, visibilityRuns);
     deinitVisibility();
     return translateConnectivityError(error);
   } catch (const BaseError& error) {
     logger.error("%s: %s failed, %s", function, action, error.what());
+    if (claimed) giveBackRun(visibilityMutex, visibilityRuns);
     deinitVisibility();
     return translateBaseError(error);
   }
@@ -85,7 +102,9 @@ void QuorClientConnControl::initVisibility() {
     QuorClientConnDelegateListener& delegate = getDelegateListener();
     if (!visibilityListener) visibilityListener = makeListener<QuorClientVisibilityListener>();
     delegate.set(&DelegateFields::visibilityRelease,
-                 std::function<void()>([this] { deinitVisibility(); }));
+                 std::function<void(Released)>([this](Released released) {
+                   endVisibility(std::move(released));
+                 }));
     refreshDelegate(visibilityListener);
     if (!visibilitySubscription) {
       visibilitySubscription = visibilityController->addStateListener(
@@ -96,13 +115,28 @@ void QuorClientConnControl::initVisibility() {
 }
 
 void QuorClientConnControl::deinitVisibility() {
-  releaseUnder(visibilityMutex, "deinitVisibility", &QuorClientConnControl::deinitVisibility,
-               [this] {
-                 // A failing unsubscribe leaves listener and controller in place.
-                 cancelSubscription(visibilitySubscription, "deinitVisibility", false);
-                 visibilityListener.Reset();
-                 visibilityController.Reset();
-               });
+  // Without the subscription no stop is heard: what was counted is forgotten. A later call
+  // reaches the service through a controller of its own.
+  releaseUnder(visibilityMutex, "deinitVisibility", &QuorClientConnControl::deinitVisibility, [this] {
+    releaseVisibility();
+    visibilityRuns = FeatureRuns();
+    visibilityOn = false;
+  });
+}
+
+void QuorClientConnControl::endVisibility(Released released) {
+  releaseUnder(
+      visibilityMutex, "deinitVisibility", [this, released] { endVisibility(released); },
+      [this] {
+        if (!visibilityRuns.ended()) return false;
+        visibilityOn = false;
+        return releaseVisibility();
+      },
+      released);
+}
+
+bool QuorClientConnControl::releaseVisibility() {
+  return releaseRegistration(visibilitySubscription, visibilityListener, visibilityController, "deinitVisibility");
 }
 
 void QuorClientVisibilityListener::onStarted(ozmi::View<cc::IVisibilityController> /*controller*/) {
@@ -116,7 +150,7 @@ void QuorClientVisibilityListener::onStopped(ozmi::View<cc::IVisibilityControlle
   logger.debug("%s:", method);
   const ClientPass pass = ClientPass::enter(*this, logger, method);
   if (pass.dropped()) return;
-  runRelease(this, &Fields::visibilityRelease, logger, method, "visibility");
+  runReportedRelease(this, &Fields::visibilityRelease, logger, method, "visibility");
 }
 
 }  // namespace com::tarsil::quor::client::quban

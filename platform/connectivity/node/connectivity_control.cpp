@@ -441,6 +441,11 @@ napi_value SetSyncFinal(const Args& a) {
   return Undefined(a.env);
 }
 
+napi_value HoldRunEnds(const Args& a) {
+  stub::HoldRunEnds(Bool(a.env, a.At(0, "on"), "on"));
+  return Undefined(a.env);
+}
+
 // Milliseconds, fractions allowed.
 napi_value Advance(const Args& a) {
   const double ms = Number(a.env, a.At(0, "milliseconds"), "milliseconds");
@@ -588,6 +593,7 @@ NAPI_MODULE_INIT() {
       Method("failNext", Entry<FailNext>),
       Method("answerAbnormally", Entry<AnswerAbnormally>),
       Method("setSyncFinal", Entry<SetSyncFinal>),
+      Method("holdRunEnds", Entry<HoldRunEnds>),
       Method("advance", Entry<Advance>),
       Method("now", Entry<Now>),
       Method("idle", Entry<Idle>),

@@ -16,6 +16,7 @@ void FailNext(Failure failure) { Service::Get().FailNext(std::move(failure)); }
 void AnswerAbnormally(AbnormalAnswer answer) { Service::Get().AnswerAbnormally(std::move(answer)); }
 void SetSyncFinal(bool on) { Service::Get().SetSyncFinal(on); }
 void SetStrict(bool on) { Service::Get().SetStrict(on); }
+void HoldRunEnds(bool on) { Service::Get().HoldRunEnds(on); }
 void AdvanceClock(std::chrono::nanoseconds by) { Service::Get().Advance(by); }
 Instant Now() { return Service::Get().Now(); }
 bool WaitIdle(std::chrono::milliseconds timeout) { return Service::Get().WaitIdle(timeout); }

@@ -144,7 +144,7 @@ void Service::QueueDiscovered(const std::shared_ptr<SearchRun>& run, std::vector
 
 void Service::EndDiscovery(const std::shared_ptr<SearchRun>& run, bool now) {
   Retire(discovery_, run);
-  QueueFeatureStep(kDiscoveryFlow, [this, run] {
+  QueueRunEnd(kDiscoveryFlow, [this, run] {
     void* listener = nullptr;
     {
       std::lock_guard lock(mu_);
@@ -201,7 +201,7 @@ void Service::StartVisibility(VisibilitySettings settings) {
 // duration may run out while the new start replaces it), notifies nothing.
 void Service::EndVisibility(const std::shared_ptr<VisibilityRun>& run, bool now) {
   if (!Retire(visibility_, run)) return;
-  QueueFeatureStep(kVisibilityFlow, [this] { DeliverVisibility(false); }, now);
+  QueueRunEnd(kVisibilityFlow, [this] { DeliverVisibility(false); }, now);
 }
 
 void Service::StopVisibility() {
@@ -265,7 +265,7 @@ void Service::StartAutoPair(SearchSettings settings) {
 
 void Service::EndAutoPair(const std::shared_ptr<SearchRun>& run, bool now) {
   Retire(autopair_, run);
-  QueueFeatureStep(kAutoPairFlow, [this, run] {
+  QueueRunEnd(kAutoPairFlow, [this, run] {
     if (EndOnce(run->ended)) DeliverAutoPairState("STOPPED");
   }, now);
 }

@@ -362,6 +362,7 @@ void Service::Install(const Scenario& scenario) {
   std::shared_ptr<SearchRun> autopair;
   std::shared_ptr<VisibilityRun> visibility;
   std::map<std::string, std::shared_ptr<Sequence>> sequences;
+  std::vector<HeldEnd> held = TakeHeldEnds(false);
   {
     std::unique_lock installing(installing_);  // a running timer task has queued its steps
     std::lock_guard lock(mu_);
@@ -397,6 +398,7 @@ void Service::Install(const Scenario& scenario) {
   // The runs give back the listener references they still hold as they go.
   discovery.reset();
   autopair.reset();
+  held.clear();
   RegisterComponent();
 }
 

@@ -86,6 +86,7 @@ class Service {
   void SetStrict(bool on) { strict_.store(on, std::memory_order_relaxed); }
   // Whether the service answers in the strict forms (see connectivity_stub::SetStrict).
   bool Strict() const { return strict_.load(std::memory_order_relaxed); }
+  void HoldRunEnds(bool on);
   void Advance(std::chrono::nanoseconds by) { scheduler_.Advance(by); }
   Instant Now() { return scheduler_.Now(); }
   bool WaitIdle(std::chrono::milliseconds timeout);
@@ -288,6 +289,15 @@ class Service {
   void QueueAccessoryStep(const std::string& identity, Step step, bool now);
   // A step of a feature flow (kDiscoveryFlow, kVisibilityFlow, ...), on that flow's own lane.
   void QueueFeatureStep(std::string_view flow, Step step, bool now);
+  // The final step of a discovery, autopair or visibility run: queued as QueueFeatureStep
+  // does, or kept back while run ends are held.
+  void QueueRunEnd(std::string_view flow, Step step, bool now);
+  // The run ends kept back, taken (to be queued, or dropped outside mu_).
+  struct HeldEnd {
+    std::string flow;
+    Step step;
+  };
+  std::vector<HeldEnd> TakeHeldEnds(bool holdFromNowOn);
 
   Accessory* FindLocked(std::string_view identity);
   [[noreturn]] static void RaiseUnknown(std::string_view identity);
@@ -316,6 +326,8 @@ class Service {
   std::unordered_map<std::string, size_t, TextHash, std::equal_to<>> index_;  // identity: position
   std::map<std::string, std::shared_ptr<Sequence>> sequences_;
   bool syncFinal_ = false;
+  bool holdRunEnds_ = false;
+  std::vector<HeldEnd> heldEnds_;
   connectivity_stub::Component componentKind_ = connectivity_stub::Component::kService;
   void* component_ = nullptr;  // no reference: cleared by ComponentGone
   std::shared_ptr<SearchRun> discovery_;

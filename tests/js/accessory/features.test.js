@@ -4,19 +4,14 @@
 // The service runs on its test clock: the tests move time.
 const { test } = require('node:test');
 const assert = require('node:assert/strict');
-const { moduleSession, settle, basicsJson, REMOTE, SERVICE_FAILURES } = require('./support');
+const {
+  moduleSession, settle, REMOTE, PAD, TOY, SERVICE_FAILURES, stateOnly, withBasics, withState, texts,
+} = require('./support');
 
 const { sim, log, mod, initialized } = moduleSession();
 
 const BLUETOOTH = 'accessory.protocol.BLUETOOTH';
 const CALLBACK = '[AccessoryControlClientCallback]';
-const PAD = basicsJson('GAME_CONTROLLER', 'gp-0002', 'Player 1 Pad', 'BLUETOOTH');
-const TOY = basicsJson('TOY', 'toy-0006', 'Bear; Toy:1', 'BLUETOOTH');
-const stateOnly = (event, state) => `{"dispatch":"accessory.event.${event}","state":${state}}`;
-const withBasics = (event, basics) => `{"basics":${basics},"dispatch":"accessory.event.${event}"}`;
-const withState = (event, basics, state) =>
-  `{"basics":${basics},"dispatch":"accessory.event.${event}","state":${state}}`;
-const texts = (events) => events.map((event) => JSON.stringify(event));
 
 test('discovery reports its states and what it finds; cancel stops it', async () => {
   const events = initialized();

@@ -76,6 +76,15 @@ function basicsJson(category, identity, name, protocol) {
     `"name":${JSON.stringify(name)},"protocol":"accessory.protocol.${protocol}"}`;
 }
 const REMOTE = basicsJson('REMOTE_CONTROLLER', 'rc-0001', 'Living Room Remote', 'BLUETOOTH');
+const PAD = basicsJson('GAME_CONTROLLER', 'gp-0002', 'Player 1 Pad', 'BLUETOOTH');
+const TOY = basicsJson('TOY', 'toy-0006', 'Bear; Toy:1', 'BLUETOOTH');
+
+// Events as JSON text, members in key order.
+const stateOnly = (event, state) => `{"dispatch":"accessory.event.${event}","state":${state}}`;
+const withBasics = (event, basics) => `{"basics":${basics},"dispatch":"accessory.event.${event}"}`;
+const withState = (event, basics, state) =>
+  `{"basics":${basics},"dispatch":"accessory.event.${event}","state":${state}}`;
+const texts = (events) => events.map((event) => JSON.stringify(event));
 
 // The service's control, a log cursor and the module of this test file. After the file's
 // tests the module gives its event function back, so that the process can end.
@@ -97,5 +106,5 @@ function moduleSession() {
 
 module.exports = {
   ...bridge, ModuleLog, EventRecorder, settle, moduleSession, basicsJson, NOTHING_HELD, SERVICE_FAILURES,
-  REMOTE,
+  REMOTE, PAD, TOY, stateOnly, withBasics, withState, texts,
 };

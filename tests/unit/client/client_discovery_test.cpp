@@ -288,19 +288,30 @@ TEST_F(ClientDiscoveryTest, TheListenerForwardsEachAccessoryInOrderAndSkipsNullO
 // and the start leaves no listener to hand to the service, and the call answers 1 instead of
 // starting a discovery that reports to nobody. Otherwise the start is accepted, or refused
 // while the previous discovery still runs.
-TEST_F(ClientDiscoveryTest, AReleaseBetweenTheSetUpAndTheStartGivesOne) {
+// The end of the running discovery, arriving while a start is between its set-up and its call to
+// the service, belongs to that earlier run: it releases nothing the start needs.
+TEST_F(ClientDiscoveryTest, AnEndDuringAStartReleasesNothingOfIt) {
   const std::string message = "discovery listener not initialized";
   Initialize();
-  EXPECT_GT(MeetReleases(
+  EXPECT_EQ(MeetReleases(
                 Note(stub::Note::kDiscoveryStopped),
                 [&] { return client->startAccessoryDiscovery("accessory.protocol.USB", "accessory.category.ANY", 600); },
-                {0, 1, 6}, message,
-                Plus({ClientLine("ERROR", "handleAccessoryDiscovery: failed, " + What(kNullPointer, message))},
-                     TranslationLines(kNullPointer, message, 0, 1))),
-            0)
-      << "the release never came between the set-up and the start";
-  // A late stop of an earlier discovery may have released the last one: its duration ends it.
-  Advance(600s);
+                {0, 6}, message, {}, 3000),
+            0);
+  Idle();
+  // Every run the service accepted was counted and ended once: a run started now is stopped by
+  // a cancel, whose end releases the feature.
+  if (!stub::DiscoveryRunning()) {
+    ASSERT_EQ(client->startAccessoryDiscovery("accessory.protocol.USB", "accessory.category.ANY", 600), 0);
+  }
+  stub::ClearJournal();
+  EXPECT_EQ(client->cancelAccessoryDiscovery("accessory.protocol.USB"), 0);
+  EXPECT_EQ(stub::Journal(), Lines_{"IDiscoveryController.stop()"});
+  Idle();
+  Mark();
+  EXPECT_EQ(client->cancelAccessoryDiscovery("accessory.protocol.USB"), 0);
+  EXPECT_EQ(LinesOf("[QuorClientConnControl]cancelAccessoryDiscovery:", mark).back(),
+            ClientLine("WARNING", "cancelAccessoryDiscovery: discovering not running"));
   // The service never got a null listener.
   for (const std::string& call : stub::Journal()) EXPECT_NE(call, "IDiscoveryController.start(settings, null)");
 }

@@ -85,19 +85,19 @@ class ClientFeatureTest : public ClientServiceTest {
 
   // Calls operation again and again while a thread of the test keeps having the service send
   // `notification` (a final one whose release may come in the middle of the call), until the
-  // call has answered 1 five times or 50000 calls were made. Each answer must be one of
+  // call has answered 1 five times or `calls` calls were made. Each answer must be one of
   // `allowed`; each 1 must have written the lines `failure`, the only ones that name
   // `message`. Returns how many times it answered 1.
   static int MeetReleases(const stub::Notification& notification, const std::function<int()>& operation,
                           const std::set<int>& allowed,
-                          const std::string& message, const Lines_& failure) {
+                          const std::string& message, const Lines_& failure, int calls = 50000) {
     const size_t from = LogMark();
     RepeatingThread service([&] {
       stub::Emit(notification);
       std::this_thread::yield();
     });
     int ones = 0;
-    for (int i = 0; i < 50000 && ones < 5; ++i) {
+    for (int i = 0; i < calls && ones < 5; ++i) {
       const int status = operation();
       EXPECT_EQ(allowed.count(status), 1u) << status;
       ones += status == 1 ? 1 : 0;

@@ -158,8 +158,9 @@ TEST_F(ClientFeaturesRaceTest, OverlappingFeaturesWhileClientsComeAndGo) {
   EXPECT_GT(total, 0) << "no event was delivered at all";
 }
 
-// The destructor cancels what the features left registered: nothing they started reaches the
-// client or its callback afterwards, and the service is left holding nothing once the flows end.
+// The destructor stops the discovery and autopair it started and cancels what the features left
+// registered: nothing they started reaches the client or its callback afterwards, and the service
+// is left holding nothing.
 TEST_F(ClientFeaturesRaceTest, AClientDestroyedWithEveryFeatureRunningCancelsTheirRegistrations) {
   Initialize();
   ASSERT_EQ(client->startAccessoryDiscovery("accessory.protocol.BLUETOOTH", "accessory.category.ANY", 60), 0);
@@ -172,16 +173,22 @@ TEST_F(ClientFeaturesRaceTest, AClientDestroyedWithEveryFeatureRunningCancelsThe
   EXPECT_EQ(stub::GetCounters().subscriptions, 8u);
   Mark();
   client.reset();
-  EXPECT_EQ(stub::Journal(), Lines_(8, "ISubscription.unsubscribe()"));
+  Lines_ calls{"IDiscoveryController.stop()", "IAutoPairController.stop()"};
+  calls.insert(calls.end(), 8, "ISubscription.unsubscribe()");
+  EXPECT_EQ(stub::Journal(), calls);
+  EXPECT_EQ(LinesOf("[QuorClientConnControl]~QuorClientConnControl:", mark),
+            (Lines_{ClientLine("INFO", "~QuorClientConnControl: discovery stopped"),
+                    ClientLine("INFO", "~QuorClientConnControl: autopair stopped")}));
   EXPECT_EQ(stub::GetCounters().subscriptions, 0u);
-  // Only the running discovery still holds its listener, until it ends.
-  EXPECT_EQ(stub::GetCounters().listenerReferences, 1u);
+  EXPECT_FALSE(stub::DiscoveryRunning());
+  EXPECT_FALSE(stub::AutoPairRunning());
+  Idle();
+  // The stopped discovery gave its listener back.
+  EXPECT_EQ(stub::GetCounters().listenerReferences, 0u);
   Advance(60s);
   EXPECT_EQ(NewEvents(), Lines_{});
   EXPECT_EQ(LinesOf("[QuorClientDiscoveryListener]", mark),
-            (Lines_{"DEBUG\t[QuorClientDiscoveryListener]onDiscovered: accessory count:2",
-                    "DEBUG\t[QuorClientDiscoveryListener]onDiscovered: client not initialized, notification dropped",
-                    "DEBUG\t[QuorClientDiscoveryListener]onDiscoveryStopped:",
+            (Lines_{"DEBUG\t[QuorClientDiscoveryListener]onDiscoveryStopped:",
                     "DEBUG\t[QuorClientDiscoveryListener]onDiscoveryStopped: client not initialized, notification dropped"}));
 }
 

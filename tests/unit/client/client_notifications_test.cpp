@@ -46,10 +46,16 @@ class ClientNotificationsTest : public ClientServiceTest {
   // answers `associated`.
   void RecordReleases(unsigned long associated) {
     quban::QuorClientConnDelegateListener& delegate = client->getDelegateListener();
-    auto recorder = [this](const char* name) { return std::function<void()>([this, name] { ran.push_back(name); }); };
+    // The feature routines release at once.
+    auto recorder = [this](const char* name) {
+      return std::function<void(quban::Released)>([this, name](const quban::Released& released) {
+        ran.push_back(name);
+        released();
+      });
+    };
     delegate.set(&Fields::discoveryRelease, recorder("discovery"));
     delegate.set(&Fields::autopairRelease, recorder("autopair"));
-    delegate.set(&Fields::connectionRelease, recorder("connection"));
+    delegate.set(&Fields::connectionRelease, std::function<void()>([this] { ran.push_back("connection"); }));
     delegate.set(&Fields::remoteDfuRelease, std::function<void(ozmi::BasePtr<cc::IAccessory>)>(
                                                 [this](ozmi::BasePtr<cc::IAccessory> a) {
                                                   ran.push_back("dfu " + a->getIdentity().str());

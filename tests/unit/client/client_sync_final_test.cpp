@@ -63,9 +63,10 @@ TEST_F(ClientSyncFinalFeaturesTest, VisibilityStoppedInsideItsStartAndItsStop) {
   Mark();
   EXPECT_EQ(client->setLocalDeviceVisibility("accessory.protocol.BLUETOOTH", 2, 0), 0);
   ExpectPutOff("deinitVisibility");
+  // The stop's line is written once the release it put off has run.
   EXPECT_EQ(LinesFromInfo(mark), (Lines_{ClientLine("INFO", "initVisibility: done"),
-                                         "INFO\t[QuorClientVisibilityListener]onStopped: visibility resource released",
                                          ClientLine("INFO", "deinitVisibility: done"),
+                                         "INFO\t[QuorClientVisibilityListener]onStopped: visibility resource released",
                                          ClientLine("INFO", "setLocalDeviceVisibility: Start done")}));
   EXPECT_EQ(stub::GetCounters().subscriptions, 4u);
 
@@ -87,10 +88,12 @@ TEST_F(ClientSyncFinalFeaturesTest, AutopairEndedInsideItsStartAndItsCancel) {
                                  std::string("onAccessoryPairingStateChange(") + kToy + ", 1)",
                                  std::string("onAccessoryAutopair(") + kToy + ")", "onAccessoryAutopairStateChange(2)"}));
   ExpectPutOff("deinitAccessoryAutopair");
-  // Released before the runner's last line.
+  // Released, and its line written, before the runner's last line.
   const Lines_ lines = LinesFromInfo(mark);
-  EXPECT_EQ(Lines_(lines.end() - 2, lines.end()), (Lines_{ClientLine("INFO", "deinitAccessoryAutopair: done"),
-                                                          ClientLine("INFO", "handleAccessoryAutopair: done")}));
+  EXPECT_EQ(Lines_(lines.end() - 3, lines.end()),
+            (Lines_{ClientLine("INFO", "deinitAccessoryAutopair: done"),
+                    ClientLine("INFO", "onAccessoryAutopairStateChange: autopair resource released"),
+                    ClientLine("INFO", "handleAccessoryAutopair: done")}));
   EXPECT_EQ(stub::GetCounters().subscriptions, 4u);
 
   ASSERT_EQ(client->startAccessoryAutopair("accessory.protocol.USB", "accessory.category.ANY", 10), 0);

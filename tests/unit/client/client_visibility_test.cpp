@@ -208,20 +208,17 @@ TEST_F(ClientVisibilityTest, TheListenerWithoutAReleaseRoutineReleasesNothing) {
                                  "WARNING\t[QuorClientVisibilityListener]onStopped: visibility release not set"}));
 }
 
-// The service reports the end of visibility from its own thread while a start runs: a release
-// that comes between the fetch of the controller and the start leaves no controller to start,
-// and the call answers 1 instead of calling through a null pointer.
-TEST_F(ClientVisibilityTest, AReleaseBetweenTheTwoStepsOfAStartGivesOne) {
+// The service reports the end of visibility from its own thread while a start runs: between
+// the fetch of the controller and the start, the start is counted, so that end releases
+// nothing the start needs and the call never meets a released controller.
+TEST_F(ClientVisibilityTest, AStopDuringAStartReleasesNothingOfIt) {
   const std::string message = "visibility controller not initialized";
-  const Lines_ gap = Plus({ClientLine("ERROR", "setLocalDeviceVisibility: Start failed, " + What(kNullPointer, message))},
-                          TranslationLines(kNullPointer, message, 0, 1));
   Initialize();
-  EXPECT_GT(MeetReleases(
+  EXPECT_EQ(MeetReleases(
                 Note(stub::Note::kVisibilityStopped),
-                [&] { return client->setLocalDeviceVisibility("accessory.protocol.BLUETOOTH", 2, 600); }, {0, 1},
-                message, gap),
-            0)
-      << "the release never came between the two steps";
+                [&] { return client->setLocalDeviceVisibility("accessory.protocol.BLUETOOTH", 2, 600); }, {0},
+                message, {}, 3000),
+            0);
   Advance(600s);
   client->deinitVisibility();
 }

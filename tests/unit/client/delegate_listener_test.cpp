@@ -26,10 +26,16 @@ TEST_F(DelegateListenerTest, AssignmentCopiesTheClientTheSevenRoutinesAndTheGate
   auto* const client = reinterpret_cast<quban::ClientSideCallback*>(0x1000);
   const auto gate = std::make_shared<quban::NotificationGate>();
   source.attach(client, gate);
-  source.set(&Fields::discoveryRelease, std::function<void()>([&] { ran.push_back("discovery"); }));
-  source.set(&Fields::visibilityRelease, std::function<void()>([&] { ran.push_back("visibility"); }));
-  source.set(&Fields::autopairRelease, std::function<void()>([&] { ran.push_back("autopair"); }));
-  source.set(&Fields::pairingRelease, std::function<void()>([&] { ran.push_back("pairing"); }));
+  const auto reported = [&](const char* name) {
+    return std::function<void(quban::Released)>([&ran, name](const quban::Released&) { ran.push_back(name); });
+  };
+  source.set(&Fields::discoveryRelease, reported("discovery"));
+  source.set(&Fields::visibilityRelease, reported("visibility"));
+  source.set(&Fields::autopairRelease, reported("autopair"));
+  source.set(&Fields::pairingRelease, std::function<void(quban::Released, ozmi::BasePtr<cc::IAccessory>)>(
+                                          [&](const quban::Released&, ozmi::BasePtr<cc::IAccessory>) {
+                                            ran.push_back("pairing");
+                                          }));
   source.set(&Fields::connectionRelease, std::function<void()>([&] { ran.push_back("connection"); }));
   source.set(&Fields::remoteDfuRelease, std::function<void(ozmi::BasePtr<cc::IAccessory>)>(
                                             [&](ozmi::BasePtr<cc::IAccessory>) { ran.push_back("dfu"); }));
@@ -40,10 +46,10 @@ TEST_F(DelegateListenerTest, AssignmentCopiesTheClientTheSevenRoutinesAndTheGate
   copy = source;
   EXPECT_EQ(copy.get(&Fields::client), client);
   EXPECT_EQ(copy.gate(), gate);
-  copy.get(&Fields::discoveryRelease)();
-  copy.get(&Fields::visibilityRelease)();
-  copy.get(&Fields::autopairRelease)();
-  copy.get(&Fields::pairingRelease)();
+  copy.get(&Fields::discoveryRelease)(nullptr);
+  copy.get(&Fields::visibilityRelease)(nullptr);
+  copy.get(&Fields::autopairRelease)(nullptr);
+  copy.get(&Fields::pairingRelease)(nullptr, nullptr);
   copy.get(&Fields::connectionRelease)();
   copy.get(&Fields::remoteDfuRelease)(nullptr);
   EXPECT_EQ(copy.get(&Fields::associationRelease)(), 2ul);
@@ -51,11 +57,11 @@ TEST_F(DelegateListenerTest, AssignmentCopiesTheClientTheSevenRoutinesAndTheGate
                                            "connection", "dfu", "association"}));
 
   // A routine stored later reaches the copy only with the next assignment.
-  source.set(&Fields::discoveryRelease, std::function<void()>([&] { ran.push_back("later"); }));
+  source.set(&Fields::discoveryRelease, reported("later"));
   ran.clear();
-  copy.get(&Fields::discoveryRelease)();
+  copy.get(&Fields::discoveryRelease)(nullptr);
   copy = source;
-  copy.get(&Fields::discoveryRelease)();
+  copy.get(&Fields::discoveryRelease)(nullptr);
   EXPECT_EQ(ran, (std::vector<std::string>{"discovery", "later"}));
 }
 

@@ -197,6 +197,12 @@ void SetSyncFinal(bool on);
 // QUOR_SIM_SCENARIO when the library is loaded; it lasts for the process (Install keeps it).
 void SetStrict(bool on);
 bool StrictFromEnvironment();
+// While on, the final notification of every discovery, autopair and visibility run that ends
+// (by stop() or at the end of its duration) is kept back; the run has left the
+// service already, so a new start is accepted meanwhile. Turning it off queues the kept ones
+// on their flows, in the order they ended, after what those flows queued meanwhile.
+// Install() drops them and turns the hold off.
+void HoldRunEnds(bool on);
 
 // The clock. Durations and the pairing-response time-out run on it. The test clock starts
 // at kTestClockStart and moves only here; timers that come due run in order, from this call.
