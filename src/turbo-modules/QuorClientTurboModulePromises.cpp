@@ -19,8 +19,9 @@ namespace com::tarsil::quor::client {
 namespace {
 
 using Client = quban::QuorClientConnControl;
-// A line's text made ahead of the body, which logs it as it stands: only what the line keeps.
-constexpr auto keptLine = quban::TaggedLogger::keptMessage;
+// A line's text made ahead of the body, which logs it as it stands: keptMessage gives only
+// what the line keeps.
+using quban::TaggedLogger;
 using utils::json::JsonContainer;
 
 const char* yesNo(bool value) { return value ? "Yes" : "No"; }
@@ -79,7 +80,7 @@ Promise QuorClientTurboModule::documentPromise(const char* method, std::string r
 
 Promise QuorClientTurboModule::startAccessoryDiscovery(std::string protocol, std::string category, int duration) {
   return statusPromise("startAccessoryDiscovery",
-                       keptLine("startAccessoryDiscovery protocol=%s category=%s duration=%u", protocol.c_str(),
+                       TaggedLogger::keptMessage("startAccessoryDiscovery protocol=%s category=%s duration=%u", protocol.c_str(),
                                  category.c_str(), static_cast<unsigned>(duration)),
                        "startAccessoryDiscovery", [=](Client& client) {
                          return client.startAccessoryDiscovery(protocol, category, static_cast<uint32_t>(duration));
@@ -87,13 +88,13 @@ Promise QuorClientTurboModule::startAccessoryDiscovery(std::string protocol, std
 }
 
 Promise QuorClientTurboModule::cancelAccessoryDiscovery(std::string protocol) {
-  return statusPromise("cancelAccessoryDiscovery", keptLine("cancelAccessoryDiscovery protocol=%s", protocol.c_str()),
+  return statusPromise("cancelAccessoryDiscovery", TaggedLogger::keptMessage("cancelAccessoryDiscovery protocol=%s", protocol.c_str()),
                        "cancelAccessoryDiscovery",
                        [=](Client& client) { return client.cancelAccessoryDiscovery(protocol); });
 }
 
 Promise QuorClientTurboModule::setLocalDeviceVisibility(std::string protocol, int mode, int duration) {
-  return statusPromise("setLocalDeviceVisibility", keptLine("setLocalDeviceVisibility protocol=%s", protocol.c_str()),
+  return statusPromise("setLocalDeviceVisibility", TaggedLogger::keptMessage("setLocalDeviceVisibility protocol=%s", protocol.c_str()),
                        "setLocalDeviceVisibility", [=](Client& client) {
                          return client.setLocalDeviceVisibility(protocol, mode, static_cast<uint32_t>(duration));
                        });
@@ -101,7 +102,7 @@ Promise QuorClientTurboModule::setLocalDeviceVisibility(std::string protocol, in
 
 Promise QuorClientTurboModule::startAccessoryAutopair(std::string protocol, std::string category, int duration) {
   return statusPromise("startAccessoryAutopair",
-                       keptLine("startAccessoryAutopair protocol=%s category=%s duration=%u", protocol.c_str(),
+                       TaggedLogger::keptMessage("startAccessoryAutopair protocol=%s category=%s duration=%u", protocol.c_str(),
                                  category.c_str(), static_cast<unsigned>(duration)),
                        "startAccessoryAutopair", [=](Client& client) {
                          return client.startAccessoryAutopair(protocol, category, static_cast<uint32_t>(duration));
@@ -109,36 +110,36 @@ Promise QuorClientTurboModule::startAccessoryAutopair(std::string protocol, std:
 }
 
 Promise QuorClientTurboModule::cancelAccessoryAutopair(std::string protocol) {
-  return statusPromise("cancelAccessoryAutopair", keptLine("cancelAccessoryAutopair protocol=%s", protocol.c_str()),
+  return statusPromise("cancelAccessoryAutopair", TaggedLogger::keptMessage("cancelAccessoryAutopair protocol=%s", protocol.c_str()),
                        "cancelAccessoryAutopair",
                        [=](Client& client) { return client.cancelAccessoryAutopair(protocol); });
 }
 
 Promise QuorClientTurboModule::pairAccessory(std::string accessory) {
-  const std::string line = keptLine("pairAccessory accessory=%s", accessory.c_str());
+  const std::string line = TaggedLogger::keptMessage("pairAccessory accessory=%s", accessory.c_str());
   return statusPromise("pairAccessory", line, line, [=](Client& client) { return client.pairAccessory(accessory); });
 }
 
 Promise QuorClientTurboModule::unpairAccessory(std::string accessory) {
-  const std::string line = keptLine("unpairAccessory accessory=%s", accessory.c_str());
+  const std::string line = TaggedLogger::keptMessage("unpairAccessory accessory=%s", accessory.c_str());
   return statusPromise("unpairAccessory", line, line,
                        [=](Client& client) { return client.unpairAccessory(accessory); });
 }
 
 Promise QuorClientTurboModule::connectAccessory(std::string accessory) {
-  const std::string line = keptLine("connectAccessory accessory=%s", accessory.c_str());
+  const std::string line = TaggedLogger::keptMessage("connectAccessory accessory=%s", accessory.c_str());
   return statusPromise("connectAccessory", line, line,
                        [=](Client& client) { return client.connectAccessory(accessory); });
 }
 
 Promise QuorClientTurboModule::disconnectAccessory(std::string accessory) {
-  const std::string line = keptLine("disconnectAccessory accessory=%s", accessory.c_str());
+  const std::string line = TaggedLogger::keptMessage("disconnectAccessory accessory=%s", accessory.c_str());
   return statusPromise("disconnectAccessory", line, line,
                        [=](Client& client) { return client.disconnectAccessory(accessory); });
 }
 
 Promise QuorClientTurboModule::startAccessoryDfu(std::string accessory, std::string dfuMode) {
-  const std::string line = keptLine("startAccessoryDfu accessory=%s dfuMode=%s", accessory.c_str(), dfuMode.c_str());
+  const std::string line = TaggedLogger::keptMessage("startAccessoryDfu accessory=%s dfuMode=%s", accessory.c_str(), dfuMode.c_str());
   return statusPromise("startAccessoryDfu", line, line,
                        [=](Client& client) { return client.startAccessoryDfu(accessory, dfuMode); });
 }
@@ -152,9 +153,10 @@ Promise QuorClientTurboModule::sendAccessoryPairingResponse(std::string accessor
   // The info line shows the pairing key, the answer's "keydata", as one X per byte.
   return statusPromise(
       "sendAccessoryPairingResponse",
-      keptLine("sendAccessoryPairingResponse to accessory=%s response=%s", accessory.c_str(),
-               convertNativeJSValueToMaskedJsonText(answer, "keydata", quban::TaggedLogger::kKeptMessageBytes).c_str()),
-      keptLine("sendAccessoryPairingResponse to accessory=%s", accessory.c_str()),
+      TaggedLogger::keptMessage(
+          "sendAccessoryPairingResponse to accessory=%s response=%s", accessory.c_str(),
+          convertNativeJSValueToMaskedJsonText(answer, "keydata", TaggedLogger::kKeptMessageBytes).c_str()),
+      TaggedLogger::keptMessage("sendAccessoryPairingResponse to accessory=%s", accessory.c_str()),
       [accessory, text = std::move(text)](Client& client) {
         return client.sendAccessoryPairingResponse(accessory, text);
       });
@@ -188,7 +190,7 @@ Promise QuorClientTurboModule::getAccessoryList(std::string listType) {
 Promise QuorClientTurboModule::getAccessoryInfo(std::string accessory, bool needExtraInfo,
                                                 std::vector<std::string> keys) {
   return documentPromise("getAccessoryInfo",
-                         keptLine("getAccessoryInfo accessory=%s needExtraInfo=%s with %d keys", accessory.c_str(),
+                         TaggedLogger::keptMessage("getAccessoryInfo accessory=%s needExtraInfo=%s with %d keys", accessory.c_str(),
                                    yesNo(needExtraInfo), static_cast<int>(keys.size())),
                          [=](Client& client, std::string& info) {
                            return client.getAccessoryInfo(accessory, needExtraInfo, keys, info);
@@ -197,7 +199,7 @@ Promise QuorClientTurboModule::getAccessoryInfo(std::string accessory, bool need
 
 Promise QuorClientTurboModule::getAccessoryConfiguration(std::string accessory) {
   return documentPromise("getAccessoryConfiguration",
-                         keptLine("getAccessoryConfiguration accessory=%s", accessory.c_str()),
+                         TaggedLogger::keptMessage("getAccessoryConfiguration accessory=%s", accessory.c_str()),
                          [=](Client& client, std::string& configuration) {
                            return client.getAccessoryConfiguration(accessory, configuration);
                          });

@@ -32,6 +32,7 @@ std::optional<std::string> ErrorField(const void* error, F field) {
 void FailNext(Op op, int count, std::string types, std::string message) {
   Locked([&](ozmi_stand_in::State& st) {
     st.failures[static_cast<size_t>(op)] = ozmi_stand_in::Injection{count, std::move(types), std::move(message)};
+    if (count > 0) st.injectionsPending.store(true, std::memory_order_release);
   });
 }
 
@@ -93,11 +94,11 @@ void SetMinimumLogLevel(LogLevel level) {
 }
 
 LogLevel MinimumLogLevel() {
-  return Locked([](ozmi_stand_in::State& st) { return st.minimumLevel; });
+  return Locked([](ozmi_stand_in::State& st) { return st.minimumLevel.load(); });
 }
 
 bool LoggingDisabled() {
-  return Locked([](ozmi_stand_in::State& st) { return st.loggingDisabled; });
+  return Locked([](ozmi_stand_in::State& st) { return st.loggingDisabled.load(); });
 }
 
 std::vector<ConfiguratorCall> ConfiguratorCalls() {
@@ -120,6 +121,7 @@ size_t ChildLoggersAlive() { return LiveOtherObjects(); }
 void Reset() {
   Locked([](ozmi_stand_in::State& st) {
     st.failures = {};
+    st.injectionsPending.store(false, std::memory_order_release);
     st.forcedSearchAnswers.clear();
     st.nullProcessObjectCalls = 0;
     st.processObjectCalls = 0;

@@ -46,9 +46,14 @@ std::string LogLine(std::string_view logger, LogLevel level, std::string_view me
   return line;
 }
 
-void AppendToLogFile(std::string_view logger, LogLevel level, std::string_view message) {
+bool LogFileNamed() {
   const char* path = std::getenv("OZMI_STUB_LOG_FILE");
-  if (path == nullptr || *path == '\0') return;
+  return path != nullptr && *path != '\0';
+}
+
+void AppendToLogFile(std::string_view logger, LogLevel level, std::string_view message) {
+  if (!LogFileNamed()) return;
+  const char* path = std::getenv("OZMI_STUB_LOG_FILE");
   std::FILE* f = std::fopen(path, "a");
   if (f == nullptr) {
     std::fprintf(stderr, "ozmi stub: cannot open log file %s\n", path);

@@ -13,6 +13,9 @@ std::string_view LevelName(ozmi::abi::LogLevel level);
 // "<logger>\t<LEVEL>\t<message>\n" with "\", newline and carriage return escaped.
 std::string LogLine(std::string_view logger, ozmi::abi::LogLevel level, std::string_view message);
 
+// Whether OZMI_STUB_LOG_FILE names a file now.
+bool LogFileNamed();
+
 // Appends the record's line when OZMI_STUB_LOG_FILE is set. Callers serialise.
 void AppendToLogFile(std::string_view logger, ozmi::abi::LogLevel level, std::string_view message);
 

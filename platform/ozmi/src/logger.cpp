@@ -52,6 +52,7 @@ AbiError LoggerLog(void* self, LogLevel level, const char* message, size_t messa
   if (!ValidText(message, messageSize)) return NewError(lineage::kNullPointer, "null message");
   const LoggerObject* logger = LoggerOf(self);
   const std::string_view text = TextOf(message, messageSize);
+  if (!KeepLogRecords() && !LogFileNamed()) return nullptr;
   State& st = GetState();
   std::lock_guard lock(st.mu);
   if (KeepLogRecords()) {
@@ -65,9 +66,8 @@ AbiError LoggerLog(void* self, LogLevel level, const char* message, size_t messa
 AbiResult LoggerIsEnabled(void*, LogLevel level) {
   if (void* failure = TakeInjectedFailure(Op::kLoggerIsEnabled)) return {0, failure};
   if (!ValidLevel(level)) return {0, LevelError(level)};
-  State& st = GetState();
-  std::lock_guard lock(st.mu);
-  const bool enabled = !st.loggingDisabled && static_cast<int>(level) >= static_cast<int>(st.minimumLevel);
+  const State& st = GetState();
+  const bool enabled = !st.loggingDisabled.load() && static_cast<int>(level) >= static_cast<int>(st.minimumLevel.load());
   return {enabled ? uintptr_t{1} : uintptr_t{0}, nullptr};
 }
 
@@ -124,9 +124,10 @@ AbiResult ConfiguratorQuery(void* self, const char* name, size_t nameSize, uint3
 AbiError ConfiguratorSetDisabled(void*) {
   if (void* failure = TakeInjectedFailure(Op::kConfigurator)) return failure;
   State& st = GetState();
+  st.loggingDisabled.store(true);
+  if (!KeepCallRecords()) return nullptr;
   std::lock_guard lock(st.mu);
-  st.loggingDisabled = true;
-  if (KeepCallRecords()) st.configuratorCalls.push_back({ConfiguratorCall::Kind::kSetDisabled, LogLevel::DEBUG});
+  st.configuratorCalls.push_back({ConfiguratorCall::Kind::kSetDisabled, LogLevel::DEBUG});
   return nullptr;
 }
 
@@ -134,9 +135,10 @@ AbiError ConfiguratorSetMinimumLogLevel(void*, LogLevel level) {
   if (void* failure = TakeInjectedFailure(Op::kConfigurator)) return failure;
   if (!ValidLevel(level)) return LevelError(level);
   State& st = GetState();
+  st.minimumLevel.store(level);
+  if (!KeepCallRecords()) return nullptr;
   std::lock_guard lock(st.mu);
-  st.minimumLevel = level;
-  if (KeepCallRecords()) st.configuratorCalls.push_back({ConfiguratorCall::Kind::kSetMinimumLogLevel, level});
+  st.configuratorCalls.push_back({ConfiguratorCall::Kind::kSetMinimumLogLevel, level});
   return nullptr;
 }
 

@@ -15,6 +15,7 @@ void* TakeInjectedFailure(Op op) {
   std::string message;
   {
     State& st = GetState();
+    if (!st.injectionsPending.load(std::memory_order_acquire)) return nullptr;
     std::lock_guard lock(st.mu);
     Injection& in = st.failures[static_cast<size_t>(op)];
     if (in.remaining <= 0) return nullptr;

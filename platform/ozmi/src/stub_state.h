@@ -46,6 +46,9 @@ struct State {
   std::condition_variable barrierCv;
 
   std::array<Injection, kOpCount> failures;
+  // Set with the first injection since Reset: until then no call needs the mutex to learn
+  // that it does not fail.
+  std::atomic<bool> injectionsPending{false};
   std::deque<size_t> forcedSearchAnswers;
   int nullProcessObjectCalls = 0;
   uint64_t processObjectCalls = 0;
@@ -62,8 +65,9 @@ struct State {
 
   std::vector<LogRecord> logRecords;
   std::vector<ConfiguratorCall> configuratorCalls;
-  LogLevel minimumLevel = LogLevel::DEBUG;
-  bool loggingDisabled = false;
+  // Read by isEnabled without the mutex.
+  std::atomic<LogLevel> minimumLevel{LogLevel::DEBUG};
+  std::atomic<bool> loggingDisabled{false};
   int barrierExpected = 0;
   int barrierArrived = 0;
   uint64_t barrierGeneration = 0;
