@@ -4,13 +4,17 @@
 //
 // An information text is fields "key:value;" one after the other. Keys and values are
 // written with '%', ':', ';' and newline as %25, %3A, %3B and %0A, so that any bytes of a
-// name or version come back whole; other text reads as it stands.
-#include <cctype>
+// name or version come back whole; reading takes back only these four codes, and any other
+// text, another '%' included, reads as it stands.
+#include <algorithm>
+#include <iterator>
 #include <mutex>
 #include <sstream>
 #include <stdexcept>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 
 #include "client/AccessoryIdentityAndName.h"
 #include "client/QuorClientConnControl.h"
@@ -23,30 +27,35 @@ namespace {
 
 using InfoFields = QuorClientAccessoryInfoListener::InfoFields;
 
+// The bytes an information text writes as codes, and their codes.
+constexpr std::pair<char, std::string_view> kInfoCodes[] = {
+    {'%', "%25"}, {':', "%3A"}, {';', "%3B"}, {'\n', "%0A"}};
+
 std::string encodeInfoText(const std::string& text) {
   std::string encoded;
   encoded.reserve(text.size());
   for (const char c : text) {
-    switch (c) {
-      case '%': encoded += "%25"; break;
-      case ':': encoded += "%3A"; break;
-      case ';': encoded += "%3B"; break;
-      case '\n': encoded += "%0A"; break;
-      default: encoded += c;
+    const auto* code = std::find_if(std::begin(kInfoCodes), std::end(kInfoCodes),
+                                    [c](const auto& entry) { return entry.first == c; });
+    if (code != std::end(kInfoCodes)) {
+      encoded += code->second;
+    } else {
+      encoded += c;
     }
   }
   return encoded;
 }
 
-// '%' and two hexadecimal digits give that byte; any other '%' stands for itself.
 std::string decodeInfoText(const std::string& text) {
-  const auto hex = [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; };
   std::string decoded;
   decoded.reserve(text.size());
   for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '%' && i + 2 < text.size() && hex(text[i + 1]) && hex(text[i + 2])) {
-      decoded += static_cast<char>(std::stoi(text.substr(i + 1, 2), nullptr, 16));
-      i += 2;
+    const std::string_view rest = std::string_view(text).substr(i);
+    const auto* code = std::find_if(std::begin(kInfoCodes), std::end(kInfoCodes),
+                                    [rest](const auto& entry) { return rest.starts_with(entry.second); });
+    if (code != std::end(kInfoCodes)) {
+      decoded += code->first;
+      i += code->second.size() - 1;
     } else {
       decoded += text[i];
     }

@@ -222,6 +222,9 @@ TEST_F(ClientInfoUpdateTest, TextsAreReadAsWritten) {
   for (int c = 0; c < 256; ++c) every += static_cast<char>(c);
   const Fields odd = {{"name", every}, {"serial", "%3B;:\n%"}, {"version", ""}, {"", ";"}};
   EXPECT_EQ(listener->parseInfoFields(listener->stringifyInfoFields(odd)), odd);
+  // Only the four codes the writer uses are read back; other '%' text stands as it is.
+  EXPECT_EQ(listener->parseInfoFields("name:%41%3a%0D%3B%25%0A%2;serial:%7E%3A;"),
+            (Fields{{"name", "%41%3a%0D;%\n%2"}, {"serial", "%7E:"}}));
 }
 
 TEST_F(ClientInfoUpdateTest, TheClientAppliesTheFieldsOfAText) {
