@@ -87,12 +87,17 @@ napi_value clearCallback(napi_env, napi_callback_info) {
   return nullptr;
 }
 
-napi_value post(napi_env env, napi_callback_info info) {
+// The two int32 arguments of post and asyncPost: threads, events per thread.
+void threadsAndCount(napi_env env, napi_callback_info info, int32_t& threads, int32_t& perThread) {
   napi_value args[2];
   get(env, info, 2, args);
-  int32_t threads = 0, perThread = 0;
   napi_get_value_int32(env, args[0], &threads);
   napi_get_value_int32(env, args[1], &perThread);
+}
+
+napi_value post(napi_env env, napi_callback_info info) {
+  int32_t threads = 0, perThread = 0;
+  threadsAndCount(env, info, threads, perThread);
   std::vector<std::thread> posting;
   for (int t = 0; t < threads; ++t) {
     posting.emplace_back([t, perThread] {
@@ -120,11 +125,8 @@ void postEach(napi_threadsafe_function callback, int thread, int count) {
 // Each of `threads` new threads posts `perThread` events as postEach does; with no threads,
 // the calling thread posts them.
 napi_value asyncPost(napi_env env, napi_callback_info info) {
-  napi_value args[2];
-  get(env, info, 2, args);
   int32_t threads = 0, perThread = 0;
-  napi_get_value_int32(env, args[0], &threads);
-  napi_get_value_int32(env, args[1], &perThread);
+  threadsAndCount(env, info, threads, perThread);
   if (threads == 0) postEach(gCallback, 0, perThread);
   for (int t = 0; t < threads; ++t) std::thread(postEach, gCallback, t, perThread).detach();
   return nullptr;
