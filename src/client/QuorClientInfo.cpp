@@ -70,7 +70,8 @@ int QuorClientConnControl::getAccessoryInfo(const std::string& identity, bool ne
           logger.info("%s: extras info in json:%s", function, maskedText(extras).c_str());
           const std::string extrasText = dumpDocument(extras);
           logger.debug("%s: extras info in json:%s", function, extrasText.c_str());
-          text += ",\"extras\":" + extrasText;
+          text.reserve(text.size() + extrasText.size() + 12);  // the member and the closing brace
+          text.append(",\"extras\":").append(extrasText);
         }
         text += '}';
         logger.debug("%s: accessoryInfo in json:%s", function, text.c_str());
