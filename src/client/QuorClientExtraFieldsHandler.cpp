@@ -1,6 +1,9 @@
 #include "client/QuorClientExtraFieldsHandler.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
+#include <iterator>
 #include <utility>
 #include <vector>
 
@@ -47,7 +50,9 @@ QuorClientExtraFieldsHandler::QuorClientExtraFieldsHandler(const ozmi::BasePtr<c
 void QuorClientExtraFieldsHandler::initExtraFields() {
   // Each filler makes its service calls first and writes its member last.
   const auto seconds = [](const cc::RealTimeInstant& instant) { return instant.time.seconds; };
-  extraFieldFillers = {
+  extraFieldFillers.clear();
+  extraFieldFillers.reserve(std::size(kFields));
+  extraFieldFillers.assign({
       {"address",
        [this] {
          const ozmi::BasePtr<cc::IBluetoothInformation> bluetooth = accessory->getBluetoothInformation();
@@ -86,7 +91,7 @@ void QuorClientExtraFieldsHandler::initExtraFields() {
       {"batteryLevel", [this] { extras["batteryLevel"] = accessory->getBatteryLevelInPercent(); }},
       {"timestampDisconnected",
        [this, seconds] { extras["timestampDisconnected"] = seconds(accessory->getLastDisconnectedDate()); }},
-  };
+  });
 }
 
 nlohmann::json& QuorClientExtraFieldsHandler::processExtraField(
@@ -96,7 +101,8 @@ nlohmann::json& QuorClientExtraFieldsHandler::processExtraField(
   const bool all = keys.empty() && !onlyListedKeys;
   for (const char* key : kFields) {
     if (!all && !keys.contains(key)) continue;
-    const auto filler = extraFieldFillers.find(key);
+    const auto filler = std::find_if(extraFieldFillers.begin(), extraFieldFillers.end(),
+                                     [key](const auto& entry) { return std::strcmp(entry.first, key) == 0; });
     if (filler == extraFieldFillers.end()) continue;
     try {
       filler->second();

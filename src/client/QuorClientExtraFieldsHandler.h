@@ -5,8 +5,9 @@
 
 #include <functional>
 #include <string>
-#include <unordered_map>
 #include <unordered_set>
+#include <utility>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -34,7 +35,8 @@ class QuorClientExtraFieldsHandler {
   nlohmann::json& getExtras() { return extras; }
 
  private:
-  std::unordered_map<std::string, std::function<void()>> extraFieldFillers;
+  // Each field's name (a literal) and filler, in the order of the fields' table.
+  std::vector<std::pair<const char*, std::function<void()>>> extraFieldFillers;
   nlohmann::json extras;
   const ozmi::BasePtr<cc::IAccessory>& accessory;
 };

@@ -1,6 +1,7 @@
 // The accessory information document: the basic information and, when asked for, the extra
 // fields.
 #include <unordered_set>
+#include <utility>
 
 #include "client/QuorClientConnControl.h"
 #include "client/QuorClientExtraFieldsHandler.h"
@@ -16,16 +17,36 @@ std::string maskForLog(const std::string& text, size_t visible) {
   return std::string(text.size() - visible, 'X') + text.substr(text.size() - visible);
 }
 
-// The extras with the address and the serial number masked.
-nlohmann::json maskedForLog(const nlohmann::json& extras) {
-  nlohmann::json masked = extras;
+// The extras' text with the address and the serial number masked: both are masked in
+// place for the writer and put back after it.
+std::string maskedText(nlohmann::json& extras) {
+  std::string kept[2];
+  std::string* masked[2] = {nullptr, nullptr};
+  size_t index = 0;
   for (const char* key : {"address", "serial"}) {
-    const auto member = masked.find(key);
-    if (member != masked.end() && member->is_string()) {
-      *member = maskForLog(member->get_ref<const std::string&>(), 2);
+    const auto member = extras.find(key);
+    if (member != extras.end() && member->is_string()) {
+      std::string& text = member->get_ref<std::string&>();
+      kept[index] = maskForLog(text, 2);
+      text.swap(kept[index]);
+      masked[index] = &text;
     }
+    ++index;
   }
-  return masked;
+  const auto restore = [&] {
+    for (size_t i = 0; i < 2; ++i) {
+      if (masked[i] != nullptr) masked[i]->swap(kept[i]);
+    }
+  };
+  std::string text;
+  try {
+    text = dumpDocument(extras);
+  } catch (...) {
+    restore();
+    throw;
+  }
+  restore();
+  return text;
 }
 
 }  // namespace
@@ -45,12 +66,12 @@ int QuorClientConnControl::getAccessoryInfo(const std::string& identity, bool ne
         // (its members in key order, as the writer orders them).
         std::string text = "{\"basics\":" + basics;
         if (needExtraInfo) {
-          const nlohmann::json extras = jsonlizeAccessoryExtraInfo(accessory, keys);
-          logger.info("%s: extras info in json:%s", function,
-                      dumpDocument(maskedForLog(extras)).c_str());
+          nlohmann::json extras = jsonlizeAccessoryExtraInfo(accessory, keys);
+          logger.info("%s: extras info in json:%s", function, maskedText(extras).c_str());
           const std::string extrasText = dumpDocument(extras);
           logger.debug("%s: extras info in json:%s", function, extrasText.c_str());
-          text += ",\"extras\":" + extrasText;
+          text.reserve(text.size() + extrasText.size() + 12);  // the member and the closing brace
+          text.append(",\"extras\":").append(extrasText);
         }
         text += '}';
         logger.debug("%s: accessoryInfo in json:%s", function, text.c_str());
@@ -64,7 +85,8 @@ int QuorClientConnControl::getAccessoryInfo(const std::string& identity, bool ne
 nlohmann::json QuorClientConnControl::jsonlizeAccessoryExtraInfo(
     const ozmi::BasePtr<cc::IAccessory>& accessory, const std::vector<std::string>& keys) {
   QuorClientExtraFieldsHandler handler(accessory);
-  return handler.processExtraField(std::unordered_set<std::string>(keys.begin(), keys.end()), false);
+  return std::move(
+      handler.processExtraField(std::unordered_set<std::string>(keys.begin(), keys.end()), false));
 }
 
 }  // namespace com::tarsil::quor::client::quban

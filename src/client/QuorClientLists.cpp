@@ -29,6 +29,7 @@ int QuorClientConnControl::getAccessoryList(const std::string& listType,
     logger.debug("%s: %d %s accessories found", function, static_cast<int>(accessories.size()),
                  listType.c_str());
   }
+  texts.reserve(texts.size() + accessories.size());
   for (const ozmi::BasePtr<cc::IAccessory>& accessory : accessories) {
     std::string text = stringifyAccessoryBasicInfo(accessory);
     logger.debug("%s: basicInfo in json:%s", function, text.c_str());

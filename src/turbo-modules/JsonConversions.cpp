@@ -170,10 +170,12 @@ JSObject convertJsonContainerToJSObject(const JsonContainer& document) {
   JSObject result;
   const JsonContainer::KeyIterator end = document.keyEnd();
   for (JsonContainer::KeyIterator key = document.keyBegin(); key != end; ++key) {
-    const std::string name = *key;
+    std::string name = *key;
     // The first member of a name stands, as a lookup by that name finds it.
-    if (result.find(name) != result.end()) continue;
-    result[name] = convertJsonValue(document[name]);
+    const auto member = result.find(name);
+    if (member != result.end()) continue;
+    JSValue value = convertJsonValue(document[name]);
+    result.emplace_hint(member, std::move(name), std::move(value));
   }
   return result;
 }

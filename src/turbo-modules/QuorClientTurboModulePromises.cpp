@@ -172,6 +172,7 @@ Promise QuorClientTurboModule::getAccessoryList(std::string listType) {
     JSObject result = makeStatusObject(status);
     if (status == 0) {
       JSArray accessories;
+      accessories.reserve(texts.size());
       for (const std::string& text : texts) {
         logger_.debug("getAccessoryList accessory basic info:%s", text.c_str());
         JSObject accessory;

@@ -353,12 +353,13 @@ JSValue nativeJsValueFromNapiValue(const napi_env& env, const napi_value& value)
 }
 
 napi_value napiValueFromNativeJsValue(const napi_env& env, const JSValue& value) {
-  napi_value null = nullptr;
-  ensure(napi_get_null(env, &null), env, VANTOR_FAILURE_SITE,
-         "[napiValueFromNativeJsValue] Unable to create null napi value.");
   switch (value.index()) {
-    case 0:
+    case 0: {
+      napi_value null = nullptr;
+      ensure(napi_get_null(env, &null), env, VANTOR_FAILURE_SITE,
+             "[napiValueFromNativeJsValue] Unable to create null napi value.");
       return null;
+    }
     case 12:
       return convertToNapiValue(env, std::get<JSArray>(value));
     case 1:
@@ -383,8 +384,12 @@ napi_value napiValueFromNativeJsValue(const napi_env& env, const JSValue& value)
       return convertToNapiValue(env, std::get<float>(value));
     case 13:
       return convertToNapiValue(env, std::get<JSObject>(value));
-    case 11:
-      return convertToNapiValue(env, std::get<std::string>(value));
+    case 11: {
+      // The text is read in place, not copied.
+      const std::string& text = std::get<std::string>(value);
+      return create(env, VANTOR_FAILURE_SITE, "[convertToNapiValue] Unable to convert from string to napi value",
+                    napi_create_string_utf8, text.data(), text.size());
+    }
     default: {
       // Left valueless by a failed assignment.
       napi_value undefined = nullptr;

@@ -297,6 +297,8 @@ void Service::Enter(std::string_view method, std::string_view args, std::string_
   std::string message;
   bool fail = false;
   std::string line;
+  // "method(args)" and " @identity" on an accessory, made in one allocation.
+  line.reserve(method.size() + args.size() + 2 + (onAccessory ? identity.size() + 2 : 0));
   line.append(method).append(1, '(').append(args).append(1, ')');
   if (onAccessory) line.append(" @").append(identity);
   {

@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <utility>
 
@@ -126,8 +128,25 @@ std::shared_ptr<ImplDetails> makeNullDetails() {
     return std::make_shared<ImplDetails>(ImplDetails{document.get(), document});
 }
 
+namespace {
+
+// A parsed document and the pool its values live in, sized from the text: the library's
+// own pool starts with a 64 KiB block, which a short document would pay for on every parse.
+struct PooledDocument {
+    explicit PooledDocument(size_t textSize)
+        : pool(2 * textSize + kPoolSlack), document(&pool, kParseStackBytes) {}
+
+    static constexpr size_t kPoolSlack = 256;
+    static constexpr size_t kParseStackBytes = 256;
+    rapidjson::MemoryPoolAllocator<> pool;
+    rapidjson::Document document;  // declared after the pool: destroyed before it
+};
+
+} // namespace
+
 JsonContainer JsonContainer::parseJson(const std::string& text) {
-    auto document = std::make_shared<rapidjson::Document>();
+    const auto pooled = std::make_shared<PooledDocument>(text.size());
+    std::shared_ptr<rapidjson::Document> document(pooled, &pooled->document);
     LimitedParse parse{text.c_str()};
     document->Populate(parse);
     if (parse.failed) {
