@@ -1,5 +1,5 @@
-#include <future>
 #include <memory>
+#include <thread>
 #include <utility>
 
 #include "client/QuorClientConnControl.h"
@@ -7,14 +7,17 @@
 namespace com::tarsil::quor::client::quban {
 
 void QuorClientConnControl::forwardEvent(const std::function<void(ModuleCallback&)>& deliver) {
-  const std::shared_ptr<NotificationGate> gate = notificationGate;
-  std::future<void> delivered = std::async(std::launch::async, [this, gate, &deliver] {
+  const std::shared_ptr<NotificationGate>& gate = notificationGate;
+  // The event thread; this thread waits for it. What the callback throws is dropped.
+  std::thread([this, &gate, &deliver] {
     const NotificationGate::Delivering serving(*gate);
     ModuleCallback* const callback = clientCallback;
-    if (callback != nullptr) deliver(*callback);
-  });
-  // The only future of an asynchronous task: destroying it waits for the event thread, and
-  // drops what the callback may have thrown.
+    if (callback == nullptr) return;
+    try {
+      deliver(*callback);
+    } catch (...) {
+    }
+  }).join();
 }
 
 bool QuorClientConnControl::clientCallbackConfigured(const char* function) {
