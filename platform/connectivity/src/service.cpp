@@ -296,16 +296,16 @@ void Service::Enter(std::string_view method, std::string_view args, std::string_
   std::string lineageText;
   std::string message;
   bool fail = false;
-  std::string line;
-  line.append(method).append(1, '(').append(args).append(1, ')');
-  if (onAccessory) line.append(" @").append(identity);
   {
     const uint64_t n = journalNext_.fetch_add(1, std::memory_order_relaxed);
     JournalSlot& slot = journal_[n % kJournalLimit];
     std::lock_guard lock(journalStripes_[n % kJournalStripes]);
     if (slot.call <= n) {
       slot.call = n + 1;
-      slot.line = std::move(line);
+      // Written in place: the slot's text keeps its capacity from call to call.
+      std::string& line = slot.line;
+      line.assign(method).append(1, '(').append(args).append(1, ')');
+      if (onAccessory) line.append(" @").append(identity);
     }
   }
   if (faultsPending_.load(std::memory_order_acquire)) {
