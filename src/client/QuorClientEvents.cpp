@@ -1,23 +1,22 @@
 #include <memory>
-#include <thread>
 #include <utility>
 
+#include "client/EventThread.h"
 #include "client/QuorClientConnControl.h"
 
 namespace com::tarsil::quor::client::quban {
 
 void QuorClientConnControl::forwardEvent(const std::function<void(ModuleCallback&)>& deliver) {
-  const std::shared_ptr<NotificationGate>& gate = notificationGate;
-  // The event thread; this thread waits for it. What the callback throws is dropped.
-  std::thread([this, &gate, &deliver] {
-    const NotificationGate::Delivering serving(*gate);
+  // What the callback throws is dropped.
+  runOnEventThread([this, &deliver] {
+    const NotificationGate::Delivering serving(*notificationGate);
     ModuleCallback* const callback = clientCallback;
     if (callback == nullptr) return;
     try {
       deliver(*callback);
     } catch (...) {
     }
-  }).join();
+  });
 }
 
 bool QuorClientConnControl::clientCallbackConfigured(const char* function) {
