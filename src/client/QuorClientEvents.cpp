@@ -1,20 +1,22 @@
-#include <future>
 #include <memory>
 #include <utility>
 
+#include "client/EventThread.h"
 #include "client/QuorClientConnControl.h"
 
 namespace com::tarsil::quor::client::quban {
 
 void QuorClientConnControl::forwardEvent(const std::function<void(ModuleCallback&)>& deliver) {
-  const std::shared_ptr<NotificationGate> gate = notificationGate;
-  std::future<void> delivered = std::async(std::launch::async, [this, gate, &deliver] {
-    const NotificationGate::Delivering serving(*gate);
+  // What the callback throws is dropped.
+  runOnEventThread([this, &deliver] {
+    const NotificationGate::Delivering serving(*notificationGate);
     ModuleCallback* const callback = clientCallback;
-    if (callback != nullptr) deliver(*callback);
+    if (callback == nullptr) return;
+    try {
+      deliver(*callback);
+    } catch (...) {
+    }
   });
-  // The only future of an asynchronous task: destroying it waits for the event thread, and
-  // drops what the callback may have thrown.
 }
 
 bool QuorClientConnControl::clientCallbackConfigured(const char* function) {

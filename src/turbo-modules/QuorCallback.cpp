@@ -1,5 +1,7 @@
 #include "turbo-modules/QuorCallback.h"
 
+#include <utility>
+
 #include "turbo-modules/AccessoryStateNames.h"
 #include "turbo-modules/JsonConversions.h"
 #include "turbo-modules/ModuleStrings.h"
@@ -40,7 +42,7 @@ JSObject QuorCallback::accessoryEvent(const std::string& name, const quban::Acce
 
 void QuorCallback::sendWithState(JSObject object, int state) const {
   object[kStateKey] = static_cast<int32_t>(state);
-  module_->sendEvent(*this, object);
+  module_->sendEvent(*this, std::move(object));
 }
 
 void QuorCallback::onAccessoryDiscovery(const Accessory& accessory) {
@@ -71,7 +73,7 @@ void QuorCallback::onAccessoryPairingRequest(const Accessory& accessory, const s
   const utils::json::JsonContainer document = utils::json::JsonContainer::parseJson(request);
   JSObject object = accessoryEvent(kPairingRequestReceivedEvent, *accessory);
   object[kMessageKey] = convertJsonContainerToJSObject(document);
-  module_->sendEvent(*this, object);
+  module_->sendEvent(*this, std::move(object));
 }
 
 void QuorCallback::onAccessoryPairingStateChange(const Accessory& accessory, quban::AccessoryPairingState state) {
@@ -95,7 +97,7 @@ void QuorCallback::onAccessoryInfoUpdate(const Accessory& accessory, const std::
   JSObject object = accessoryEvent(kAccessoryInfoUpdatedEvent, *accessory);
   // null when the document has no "extras".
   object[kExtrasKey] = convertJsonContainerToJSObject(document)[kExtrasKey];
-  module_->sendEvent(*this, object);
+  module_->sendEvent(*this, std::move(object));
 }
 
 void QuorCallback::onAccessoryDfuStateChange(const Accessory& accessory, quban::AccessoryDfuState state) {

@@ -63,12 +63,12 @@ int QuorClientTurboModule::initialize(Callback eventCallback) {
   return status;
 }
 
-void QuorClientTurboModule::sendEvent(const QuorCallback& sink, const JSObject& event) {
+void QuorClientTurboModule::sendEvent(const QuorCallback& sink, JSObject event) {
   {
     const std::lock_guard<std::mutex> lock(eventMutex_);
     if (&sink == eventSink_) {
-      // Queued without waiting; the future is dropped.
-      eventCallback_.invoke(event);
+      // Queued without waiting for the result.
+      eventCallback_.post(std::move(event));
       return;
     }
   }

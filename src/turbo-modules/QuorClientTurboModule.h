@@ -58,7 +58,7 @@ class QuorClientTurboModule : public NativeQuorClientTurboModuleCxxSpec {
   // Event threads. Posts the event to the function stored by the initialize that made
   // sink's client, without waiting for JavaScript; an event of any other sink (a client
   // still initialising, or one whose initialize failed) is dropped with a warning line.
-  void sendEvent(const QuorCallback& sink, const JSObject& event);
+  void sendEvent(const QuorCallback& sink, JSObject event);
 
  private:
   // Forgets the event function and gives it back to JavaScript.

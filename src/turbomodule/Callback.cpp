@@ -20,10 +20,12 @@ constexpr const char kCallFailed[] = "Error calling the JS callback. napi_call_f
 
 void settleCallbackPromise(CallbackData* data, std::exception_ptr exception, std::optional<JSValue> value) {
   if (data == nullptr) return;
-  if (exception != nullptr) {
-    data->promise.set_exception(exception);
-  } else if (value.has_value()) {
-    data->promise.set_value(std::move(*value));
+  if (data->promise.has_value()) {
+    if (exception != nullptr) {
+      data->promise->set_exception(exception);
+    } else if (value.has_value()) {
+      data->promise->set_value(std::move(*value));
+    }
   }
   delete data;
 }
@@ -60,7 +62,7 @@ void Callback::releaseFunction() noexcept {
 }
 
 void Callback::invokeInternal(std::vector<std::unique_ptr<CallbackParamInterface>> params,
-                              std::promise<JSValue> promise) {
+                              std::optional<std::promise<JSValue>> promise) {
   auto* data = new CallbackData(std::move(params), std::move(promise));
   const napi_status status = tsfn.call(data);
   if (status != napi_ok) {

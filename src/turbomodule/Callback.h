@@ -8,6 +8,7 @@
 #include <future>
 #include <memory>
 #include <optional>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -41,12 +42,13 @@ class CallbackParam : public CallbackParamInterface {
 // One queued call: made by the calling thread, deleted by whoever settles `promise`.
 class CallbackData {
  public:
-  CallbackData(std::vector<std::unique_ptr<CallbackParamInterface>> params, std::promise<JSValue> promise)
+  CallbackData(std::vector<std::unique_ptr<CallbackParamInterface>> params,
+               std::optional<std::promise<JSValue>> promise)
       : params(std::move(params)), promise(std::move(promise)) {}
   virtual ~CallbackData() = default;
 
   std::vector<std::unique_ptr<CallbackParamInterface>> params;
-  std::promise<JSValue> promise;
+  std::optional<std::promise<JSValue>> promise;  // none when no one waits for the result
 };
 
 // Sets the exception, else the value, into the record's promise and deletes the record.
@@ -69,23 +71,35 @@ class Callback {
   // when the call could not be queued or made. Must not overlap construction, assignment
   // or destruction of this Callback.
   template <class... Args>
-  std::future<JSValue> invoke(const Args&... args) {
-    std::vector<std::unique_ptr<CallbackParamInterface>> params;
-    params.reserve(sizeof...(Args));
-    (params.push_back(std::make_unique<CallbackParam<Args>>(args)), ...);
+  std::future<JSValue> invoke(Args&&... args) {
     std::promise<JSValue> promise;
     std::future<JSValue> future = promise.get_future();
-    invokeInternal(std::move(params), std::move(promise));
+    invokeInternal(paramsOf(std::forward<Args>(args)...), std::move(promise));
     return future;
   }
+  // As invoke, for a caller that drops the result: no future is made.
+  template <class... Args>
+  void post(Args&&... args) {
+    invokeInternal(paramsOf(std::forward<Args>(args)...), std::nullopt);
+  }
 
-  void invokeInternal(std::vector<std::unique_ptr<CallbackParamInterface>> params, std::promise<JSValue> promise);
+  void invokeInternal(std::vector<std::unique_ptr<CallbackParamInterface>> params,
+                      std::optional<std::promise<JSValue>> promise);
 
   // The thread-safe function's call-JS callback (JavaScript thread; a null env while the
   // function is torn down).
   static void napiThreadsafeFunctionCallJs(napi_env env, napi_value function, void* context, void* data);
 
  private:
+  // The arguments' parameter records; an rvalue argument is moved in.
+  template <class... Args>
+  static std::vector<std::unique_ptr<CallbackParamInterface>> paramsOf(Args&&... args) {
+    std::vector<std::unique_ptr<CallbackParamInterface>> params;
+    params.reserve(sizeof...(Args));
+    (params.push_back(std::make_unique<CallbackParam<std::decay_t<Args>>>(std::forward<Args>(args))), ...);
+    return params;
+  }
+
   void releaseFunction() noexcept;
 
   napi_env env = nullptr;

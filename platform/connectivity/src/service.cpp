@@ -296,17 +296,19 @@ void Service::Enter(std::string_view method, std::string_view args, std::string_
   std::string lineageText;
   std::string message;
   bool fail = false;
-  std::string line;
-  // "method(args)" and " @identity" on an accessory, made in one allocation.
-  line.reserve(method.size() + args.size() + 2 + (onAccessory ? identity.size() + 2 : 0));
-  line.append(method).append(1, '(').append(args).append(1, ')');
-  if (onAccessory) line.append(" @").append(identity);
   {
-    std::lock_guard lock(journalMu_);
-    journal_.push_back(std::move(line));
-    if (journal_.size() > kJournalLimit) journal_.pop_front();
+    const uint64_t n = journalNext_.fetch_add(1, std::memory_order_relaxed);
+    JournalSlot& slot = journal_[n % kJournalLimit];
+    std::lock_guard lock(journalStripes_[n % kJournalStripes]);
+    if (slot.call <= n) {
+      slot.call = n + 1;
+      // Written in place: the slot's text keeps its capacity from call to call.
+      std::string& line = slot.line;
+      line.assign(method).append(1, '(').append(args).append(1, ')');
+      if (onAccessory) line.append(" @").append(identity);
+    }
   }
-  {
+  if (faultsPending_.load(std::memory_order_acquire)) {
     std::lock_guard lock(faultsMu_);
     for (auto it = failures_.begin(); it != failures_.end(); ++it) {
       if (it->method != method || (!it->identity.empty() && it->identity != identity)) continue;
@@ -314,6 +316,7 @@ void Service::Enter(std::string_view method, std::string_view args, std::string_
       lineageText = it->lineage;
       message = it->message;
       if (--it->count <= 0) failures_.erase(it);
+      NoteFaultsLocked();
       break;
     }
   }
@@ -321,17 +324,20 @@ void Service::Enter(std::string_view method, std::string_view args, std::string_
 }
 
 std::optional<Abnormal> Service::TakeAbnormal(std::string_view method, std::string_view identity) {
+  if (!faultsPending_.load(std::memory_order_acquire)) return std::nullopt;
   std::lock_guard lock(faultsMu_);
   for (auto it = abnormal_.begin(); it != abnormal_.end(); ++it) {
     if (it->method != method || (!it->identity.empty() && it->identity != identity)) continue;
     const Abnormal kind = it->kind;
     if (--it->count <= 0) abnormal_.erase(it);
+    NoteFaultsLocked();
     return kind;
   }
   return std::nullopt;
 }
 
 bool Service::Misbehaving(std::string_view interfacePrefix, std::string_view identity) {
+  if (!faultsPending_.load(std::memory_order_acquire)) return false;
   std::lock_guard lock(faultsMu_);
   return std::any_of(abnormal_.begin(), abnormal_.end(), [&](const AbnormalAnswer& a) {
     return a.method.starts_with(interfacePrefix) && (a.identity.empty() || a.identity == identity);
@@ -346,11 +352,13 @@ void Service::FailNext(Failure failure) {
                                  }),
                   failures_.end());
   if (failure.count > 0) failures_.push_back(std::move(failure));
+  NoteFaultsLocked();
 }
 
 void Service::AnswerAbnormally(AbnormalAnswer answer) {
   std::lock_guard lock(faultsMu_);
   if (answer.count > 0) abnormal_.push_back(std::move(answer));
+  NoteFaultsLocked();
 }
 
 // ---- Control.
@@ -394,6 +402,7 @@ void Service::Install(const Scenario& scenario) {
     std::lock_guard lock(faultsMu_);
     failures_ = scenario.failures;
     abnormal_.clear();
+    NoteFaultsLocked();
   }
   ClearJournal();
   ClearListenerErrors();
@@ -471,15 +480,21 @@ bool Service::WaitIdle(std::chrono::milliseconds timeout) {
   return activity_.WaitIdle(timeout);
 }
 
+// A call still being written is left out.
 std::vector<std::string> Service::Journal() {
-  std::lock_guard lock(journalMu_);
-  return {journal_.begin(), journal_.end()};
+  const uint64_t end = journalNext_.load(std::memory_order_acquire);
+  const uint64_t from = std::max(journalFrom_.load(std::memory_order_acquire), end > kJournalLimit ? end - kJournalLimit : 0);
+  std::vector<std::string> lines;
+  lines.reserve(end - from);
+  for (uint64_t n = from; n < end; ++n) {
+    const JournalSlot& slot = journal_[n % kJournalLimit];
+    std::lock_guard lock(journalStripes_[n % kJournalStripes]);
+    if (slot.call == n + 1) lines.push_back(slot.line);
+  }
+  return lines;
 }
 
-void Service::ClearJournal() {
-  std::lock_guard lock(journalMu_);
-  journal_.clear();
-}
+void Service::ClearJournal() { journalFrom_.store(journalNext_.load(std::memory_order_acquire), std::memory_order_release); }
 
 std::vector<stub::ListenerError> Service::ListenerErrors() {
   std::lock_guard lock(errorsMu_);

@@ -123,7 +123,7 @@ class Service {
   template <class F>
   auto Read(std::string_view identity, F read) {
     {
-      std::lock_guard lock(mu_);
+      std::shared_lock lock(mu_);
       if (const Accessory* a = FindLocked(identity)) return read(*a);
     }
     RaiseUnknown(identity);
@@ -131,7 +131,7 @@ class Service {
   // What `read` answers of the accessory as it is now; none when the service does not know it.
   template <class F>
   auto Peek(std::string_view identity, F read) -> std::optional<decltype(read(std::declval<const Accessory&>()))> {
-    std::lock_guard lock(mu_);
+    std::shared_lock lock(mu_);
     if (const Accessory* a = FindLocked(identity)) return read(*a);
     return std::nullopt;
   }
@@ -316,7 +316,7 @@ class Service {
   // Held shared while a timer task runs, exclusively while Install moves to a new
   // generation; taken before mu_.
   std::shared_mutex installing_;
-  std::mutex mu_;
+  std::shared_mutex mu_;  // held shared by Read and Peek
   uint64_t generation_ = 1;
   std::vector<Accessory> accessories_;  // in list order
   struct TextHash {
@@ -342,8 +342,20 @@ class Service {
   std::mutex faultsMu_;
   std::vector<Failure> failures_;
   std::vector<AbnormalAnswer> abnormal_;
-  std::mutex journalMu_;
-  std::deque<std::string> journal_;  // the most recent kJournalLimit calls
+  std::atomic<bool> faultsPending_{false};  // either list not empty; written under faultsMu_
+  void NoteFaultsLocked() { faultsPending_.store(!failures_.empty() || !abnormal_.empty(), std::memory_order_release); }
+
+  // The journal: a ring of the most recent kJournalLimit calls. Call n (from 0) goes to slot
+  // n % kJournalLimit, written under the stripe lock n % kJournalStripes.
+  struct JournalSlot {
+    uint64_t call = 0;  // n + 1; 0 while empty
+    std::string line;
+  };
+  static constexpr size_t kJournalStripes = 64;
+  std::array<std::mutex, kJournalStripes> journalStripes_;
+  std::unique_ptr<JournalSlot[]> journal_{new JournalSlot[kJournalLimit]()};
+  std::atomic<uint64_t> journalNext_{0};  // number of the next call
+  std::atomic<uint64_t> journalFrom_{0};  // first call after the last clearing
   std::mutex errorsMu_;
   std::vector<connectivity_stub::ListenerError> listenerErrors_;
 };

@@ -3,9 +3,11 @@
 // environment; and the names and hashes its objects answer for, the journal of calls.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "connectivity_controller/errors.h"
@@ -435,6 +437,51 @@ TEST_F(FaultsTest, TheJournalHasEveryCallInOrder) {
                              }));
   stub::ClearJournal();
   EXPECT_EQ(stub::Journal(), Lines{});
+}
+
+TEST_F(FaultsTest, TheJournalKeepsTheMostRecentHundredThousandCalls) {
+  auto rc = Find(Controller(), "rc-0001");
+  stub::ClearJournal();
+  rc->getIdentity();
+  for (int i = 0; i < 100000; ++i) rc->getName();
+  rc->getProtocol();
+  const Lines journal = stub::Journal();
+  ASSERT_EQ(journal.size(), 100000u);
+  EXPECT_EQ(std::count(journal.begin(), journal.end() - 1, "IAccessory.getName() @rc-0001"), 99999);
+  EXPECT_EQ(journal.back(), "IAccessory.getProtocol() @rc-0001");
+}
+
+TEST_F(FaultsTest, TheJournalKeepsEachThreadsCallsInTheirOrder) {
+  const std::vector<std::string> identities = {"rc-0001", "gp-0002", "kb-0004", "ph-0005"};
+  constexpr int kRounds = 500;
+  auto c = Controller();
+  std::vector<BasePtr<cc::IAccessory>> accessories;
+  for (const std::string& identity : identities) accessories.push_back(Find(c, identity));
+  stub::ClearJournal();
+  std::vector<std::thread> threads;
+  for (const auto& accessory : accessories) {
+    threads.emplace_back([&accessory] {
+      for (int i = 0; i < kRounds; ++i) {
+        accessory->getName();
+        accessory->getIdentity();
+      }
+    });
+  }
+  for (std::thread& t : threads) t.join();
+  const Lines journal = stub::Journal();
+  ASSERT_EQ(journal.size(), identities.size() * 2 * kRounds);
+  for (const std::string& identity : identities) {
+    Lines own;
+    for (const std::string& line : journal) {
+      if (line.ends_with(" @" + identity)) own.push_back(line);
+    }
+    Lines expected;
+    for (int i = 0; i < kRounds; ++i) {
+      expected.push_back("IAccessory.getName() @" + identity);
+      expected.push_back("IAccessory.getIdentity() @" + identity);
+    }
+    EXPECT_EQ(own, expected) << identity;
+  }
 }
 
 }  // namespace
