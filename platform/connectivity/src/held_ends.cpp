@@ -17,9 +17,9 @@ void Service::QueueRunEnd(std::string_view flow, Step step, bool now) {
   QueueFeatureStep(flow, std::move(step), now);
 }
 
-std::vector<Service::HeldEnd> Service::TakeHeldEnds(bool holdFromNowOn) {
+std::vector<Service::HeldEnd> Service::TakeHeldEnds() {
   std::lock_guard lock(mu_);
-  holdRunEnds_ = holdFromNowOn;
+  holdRunEnds_ = false;
   return std::exchange(heldEnds_, {});
 }
 
@@ -30,7 +30,7 @@ void Service::HoldRunEnds(bool on) {
     holdRunEnds_ = true;
     return;
   }
-  for (HeldEnd& end : TakeHeldEnds(false)) QueueFeatureStep(end.flow, std::move(end.step), false);
+  for (HeldEnd& end : TakeHeldEnds()) QueueFeatureStep(end.flow, std::move(end.step), false);
 }
 
 }  // namespace connectivity_sim

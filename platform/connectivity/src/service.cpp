@@ -299,7 +299,7 @@ void Service::Enter(std::string_view method, std::string_view args, std::string_
   {
     const uint64_t n = journalNext_.fetch_add(1, std::memory_order_relaxed);
     JournalSlot& slot = journal_[n % kJournalLimit];
-    std::lock_guard lock(journalStripes_[n % kJournalStripes]);
+    std::lock_guard lock(JournalStripe(n));
     if (slot.call <= n) {
       slot.call = n + 1;
       // Written in place: the slot's text keeps its capacity from call to call.
@@ -372,7 +372,7 @@ void Service::Install(const Scenario& scenario) {
   std::shared_ptr<SearchRun> autopair;
   std::shared_ptr<VisibilityRun> visibility;
   std::map<std::string, std::shared_ptr<Sequence>> sequences;
-  std::vector<HeldEnd> held = TakeHeldEnds(false);
+  std::vector<HeldEnd> held = TakeHeldEnds();
   {
     std::unique_lock installing(installing_);  // a running timer task has queued its steps
     std::lock_guard lock(mu_);
@@ -446,9 +446,7 @@ std::vector<Accessory> Service::Accessories() {
 }
 
 std::optional<Accessory> Service::Find(std::string_view identity) {
-  std::lock_guard lock(mu_);
-  if (const Accessory* a = FindLocked(identity)) return *a;
-  return std::nullopt;
+  return Peek(identity, [](const Accessory& a) { return a; });
 }
 
 void Service::Put(Accessory accessory) {
@@ -482,13 +480,15 @@ bool Service::WaitIdle(std::chrono::milliseconds timeout) {
 
 // A call still being written is left out.
 std::vector<std::string> Service::Journal() {
+  // The clearing point first: a call and a clearing between the two loads leave from <= end.
+  const uint64_t cleared = journalFrom_.load(std::memory_order_acquire);
   const uint64_t end = journalNext_.load(std::memory_order_acquire);
-  const uint64_t from = std::max(journalFrom_.load(std::memory_order_acquire), end > kJournalLimit ? end - kJournalLimit : 0);
+  const uint64_t from = std::max(cleared, end > kJournalLimit ? end - kJournalLimit : 0);
   std::vector<std::string> lines;
   lines.reserve(end - from);
   for (uint64_t n = from; n < end; ++n) {
     const JournalSlot& slot = journal_[n % kJournalLimit];
-    std::lock_guard lock(journalStripes_[n % kJournalStripes]);
+    std::lock_guard lock(JournalStripe(n));
     if (slot.call == n + 1) lines.push_back(slot.line);
   }
   return lines;

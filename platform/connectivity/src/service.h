@@ -135,11 +135,6 @@ class Service {
     if (const Accessory* a = FindLocked(identity)) return read(*a);
     return std::nullopt;
   }
-  // One field of the accessory as it is now.
-  template <class T>
-  T Field(std::string_view identity, T Accessory::*field) {
-    return Read(identity, [field](const Accessory& a) { return a.*field; });
-  }
   std::vector<std::string> List(AccessoryList list);
   std::string IdentityByAddress(const std::array<uint8_t, 6>& address);
   void CheckKnown(std::string_view identity);
@@ -292,12 +287,12 @@ class Service {
   // The final step of a discovery, autopair or visibility run: queued as QueueFeatureStep
   // does, or kept back while run ends are held.
   void QueueRunEnd(std::string_view flow, Step step, bool now);
-  // The run ends kept back, taken (to be queued, or dropped outside mu_).
+  // The run ends kept back, taken (to be queued, or dropped outside mu_); the hold ends.
   struct HeldEnd {
     std::string flow;
     Step step;
   };
-  std::vector<HeldEnd> TakeHeldEnds(bool holdFromNowOn);
+  std::vector<HeldEnd> TakeHeldEnds();
 
   Accessory* FindLocked(std::string_view identity);
   [[noreturn]] static void RaiseUnknown(std::string_view identity);
@@ -346,13 +341,14 @@ class Service {
   void NoteFaultsLocked() { faultsPending_.store(!failures_.empty() || !abnormal_.empty(), std::memory_order_release); }
 
   // The journal: a ring of the most recent kJournalLimit calls. Call n (from 0) goes to slot
-  // n % kJournalLimit, written under the stripe lock n % kJournalStripes.
+  // n % kJournalLimit, read and written under the stripe lock of that slot.
   struct JournalSlot {
     uint64_t call = 0;  // n + 1; 0 while empty
     std::string line;
   };
   static constexpr size_t kJournalStripes = 64;
   std::array<std::mutex, kJournalStripes> journalStripes_;
+  std::mutex& JournalStripe(uint64_t call) { return journalStripes_[call % kJournalLimit % kJournalStripes]; }
   std::unique_ptr<JournalSlot[]> journal_{new JournalSlot[kJournalLimit]()};
   std::atomic<uint64_t> journalNext_{0};  // number of the next call
   std::atomic<uint64_t> journalFrom_{0};  // first call after the last clearing

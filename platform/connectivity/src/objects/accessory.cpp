@@ -23,7 +23,9 @@ auto ReadFor(const std::string& identity, std::string_view method, F read) {
 
 // A call that reads nothing of the record: NotFound when the accessory is gone.
 void Known(const std::string& identity, std::string_view method) {
-  ReadFor(identity, method, [](const Accessory&) { return 0; });
+  Service& service = Service::Get();
+  service.Enter(method, "", identity, true);
+  service.CheckKnown(identity);
 }
 
 template <class T>
