@@ -371,6 +371,8 @@ class QuorClientConnControl : public ClientSideCallback {
   bool visibilityOn = false;
   // Identities of the pairings started and not completed; guarded by bluetoothPairingMutex.
   std::multiset<std::string> pairingsInFlight;
+  // One pairing of `identity` in flight the less (none when it has none); bluetoothPairingMutex held.
+  void forgetPairing(const std::string& identity);
   FeatureMutex pairingRequestMutex;
   FeatureMutex discoveryMutex;
   FeatureMutex visibilityMutex;

@@ -16,21 +16,6 @@ namespace com::tarsil::quor::client::quban {
 
 namespace {
 
-// The fields in the order their fillers run.
-constexpr const char* kFields[] = {"address",
-                                   "capabilities",
-                                   "vendorId",
-                                   "productId",
-                                   "pairingState",
-                                   "timestampPaired",
-                                   "connectionState",
-                                   "timestampConnected",
-                                   "version",
-                                   "availableVersion",
-                                   "serial",
-                                   "batteryLevel",
-                                   "timestampDisconnected"};
-
 // Six bytes in index order, each as two upper-case hexadecimal digits, joined by ':'.
 std::string addressText(const cc::MacAddress& address) {
   char text[18];
@@ -50,9 +35,8 @@ QuorClientExtraFieldsHandler::QuorClientExtraFieldsHandler(const ozmi::BasePtr<c
 void QuorClientExtraFieldsHandler::initExtraFields() {
   // Each filler makes its service calls first and writes its member last.
   const auto seconds = [](const cc::RealTimeInstant& instant) { return instant.time.seconds; };
-  extraFieldFillers.clear();
-  extraFieldFillers.reserve(std::size(kFields));
-  extraFieldFillers.assign({
+  // In the order the document lists the fields.
+  extraFieldFillers = {
       {"address",
        [this] {
          const ozmi::BasePtr<cc::IBluetoothInformation> bluetooth = accessory->getBluetoothInformation();
@@ -91,7 +75,7 @@ void QuorClientExtraFieldsHandler::initExtraFields() {
       {"batteryLevel", [this] { extras["batteryLevel"] = accessory->getBatteryLevelInPercent(); }},
       {"timestampDisconnected",
        [this, seconds] { extras["timestampDisconnected"] = seconds(accessory->getLastDisconnectedDate()); }},
-  });
+  };
 }
 
 nlohmann::json& QuorClientExtraFieldsHandler::processExtraField(
@@ -99,13 +83,10 @@ nlohmann::json& QuorClientExtraFieldsHandler::processExtraField(
   const char* const function = "processExtraField";
   const TaggedLogger logger("QuorClientExtraFieldsHandler", 0);
   const bool all = keys.empty() && !onlyListedKeys;
-  for (const char* key : kFields) {
+  for (const auto& [key, fill] : extraFieldFillers) {
     if (!all && !keys.contains(key)) continue;
-    const auto filler = std::find_if(extraFieldFillers.begin(), extraFieldFillers.end(),
-                                     [key](const auto& entry) { return std::strcmp(entry.first, key) == 0; });
-    if (filler == extraFieldFillers.end()) continue;
     try {
-      filler->second();
+      fill();
       logger.debug("%s: processed extra info key: %s", function, key);
     } catch (const ozmi::errors::BaseError<void>& error) {
       logger.error("%s: failed to retrieve %s, %s", function, key, error.what());

@@ -56,8 +56,7 @@ int QuorClientConnControl::changePairing(
   if (inFlight && status != SUCCESS) {
     // Not started: it will not complete.
     std::lock_guard<FeatureMutex> lock(bluetoothPairingMutex);
-    const auto counted = pairingsInFlight.find(identity);
-    if (counted != pairingsInFlight.end()) pairingsInFlight.erase(counted);
+    forgetPairing(identity);
   }
   return status;
 }
@@ -111,8 +110,7 @@ void QuorClientConnControl::endBluetoothPairing(Released released,
       bluetoothPairingMutex, "deinitBluetoothPairing",
       [this, released, accessory] { endBluetoothPairing(released, accessory); },
       [this, &identity] {
-        const auto counted = pairingsInFlight.find(identity);
-        if (counted != pairingsInFlight.end()) pairingsInFlight.erase(counted);
+        forgetPairing(identity);
         return pairingsInFlight.empty() && releaseBluetoothPairing();
       },
       released);
@@ -256,6 +254,11 @@ void QuorClientPairingListener::onCompleted(ozmi::View<cc::IBluetoothPairingCont
   runReportedRelease(this, &Fields::pairingRelease, logger, method, "pairing",
                      ozmi::BasePtr<cc::IAccessory>(accessory));
   logger.info("%s: done", method);
+}
+
+void QuorClientConnControl::forgetPairing(const std::string& identity) {
+  const auto counted = pairingsInFlight.find(identity);
+  if (counted != pairingsInFlight.end()) pairingsInFlight.erase(counted);
 }
 
 }  // namespace com::tarsil::quor::client::quban

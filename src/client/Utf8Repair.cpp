@@ -81,14 +81,7 @@ std::string repairUtf8(std::string_view text) {
 
 std::string dumpDocument(const nlohmann::json& document) {
   try {
-    // As document.dump() writes it, into a text made room for once: most documents are
-    // shorter than this.
-    constexpr size_t kUsualDocumentBytes = 128;
-    std::string text;
-    text.reserve(kUsualDocumentBytes);
-    nlohmann::detail::serializer<nlohmann::json> writer(nlohmann::detail::output_adapter<char>(text), ' ');
-    writer.dump(document, false, false, 0);
-    return text;
+    return document.dump();
   } catch (const nlohmann::json::type_error&) {
     // A key or string is not valid UTF-8 (the only error the writer raises).
   }
