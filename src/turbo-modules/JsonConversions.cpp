@@ -118,7 +118,7 @@ class JsonWriter {
       if (!masked.empty() && member->first == masked) {
         const auto* text = std::get_if<std::string>(&member->second);
         raw("\"");
-        raw(std::string(std::min(text != nullptr ? text->size() : 1, room()), 'X'));
+        if (!full()) text_.append(std::min(text != nullptr ? text->size() : 1, room()), 'X');
         raw("\"");
       } else {
         value(member->second);
@@ -170,12 +170,9 @@ JSObject convertJsonContainerToJSObject(const JsonContainer& document) {
   JSObject result;
   const JsonContainer::KeyIterator end = document.keyEnd();
   for (JsonContainer::KeyIterator key = document.keyBegin(); key != end; ++key) {
-    std::string name = *key;
     // The first member of a name stands, as a lookup by that name finds it.
-    const auto member = result.find(name);
-    if (member != result.end()) continue;
-    JSValue value = convertJsonValue(document[name]);
-    result.emplace_hint(member, std::move(name), std::move(value));
+    const auto [member, added] = result.try_emplace(*key);
+    if (added) member->second = convertJsonValue(document[member->first]);
   }
   return result;
 }

@@ -96,7 +96,7 @@ void QuorCallback::onAccessoryInfoUpdate(const Accessory& accessory, const std::
                 info.c_str());
   JSObject object = accessoryEvent(kAccessoryInfoUpdatedEvent, *accessory);
   // null when the document has no "extras".
-  object[kExtrasKey] = convertJsonContainerToJSObject(document)[kExtrasKey];
+  object[kExtrasKey] = std::move(convertJsonContainerToJSObject(document)[kExtrasKey]);
   module_->sendEvent(*this, std::move(object));
 }
 

@@ -254,7 +254,7 @@ std::vector<T> convertFromNapiValueToVector(napi_value array, napi_env env) {
 template std::vector<std::string> convertFromNapiValueToVector<std::string>(napi_value array, napi_env env);
 template std::vector<JSValue> convertFromNapiValueToVector<JSValue>(napi_value array, napi_env env);
 
-napi_value convertToNapiValue(napi_env env, std::string value) {
+napi_value convertToNapiValue(napi_env env, const std::string& value) {
   return create(env, VANTOR_FAILURE_SITE, "[convertToNapiValue] Unable to convert from string to napi value",
                 napi_create_string_utf8, value.data(), value.size());
 }
@@ -384,12 +384,8 @@ napi_value napiValueFromNativeJsValue(const napi_env& env, const JSValue& value)
       return convertToNapiValue(env, std::get<float>(value));
     case 13:
       return convertToNapiValue(env, std::get<JSObject>(value));
-    case 11: {
-      // The text is read in place, not copied.
-      const std::string& text = std::get<std::string>(value);
-      return create(env, VANTOR_FAILURE_SITE, "[convertToNapiValue] Unable to convert from string to napi value",
-                    napi_create_string_utf8, text.data(), text.size());
-    }
+    case 11:
+      return convertToNapiValue(env, std::get<std::string>(value));
     default: {
       // Left valueless by a failed assignment.
       napi_value undefined = nullptr;

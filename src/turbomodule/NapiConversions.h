@@ -60,7 +60,7 @@ Callback convertFromNapiValue<Callback>(const napi_value* args, size_t index, si
 template <class T>
 std::vector<T> convertFromNapiValueToVector(napi_value array, napi_env env);
 
-napi_value convertToNapiValue(napi_env env, std::string value);
+napi_value convertToNapiValue(napi_env env, const std::string& value);
 napi_value convertToNapiValue(napi_env env, bool value);
 napi_value convertToNapiValue(napi_env env, int32_t value);
 napi_value convertToNapiValue(napi_env env, uint32_t value);
