@@ -18,7 +18,8 @@ void forget(const NotificationGate* gate) {
 
 }  // namespace
 
-NotificationGate::Ticket::Ticket(std::shared_ptr<NotificationGate> gate) : gate_(std::move(gate)) {
+NotificationGate::Ticket::Ticket(std::shared_ptr<NotificationGate> gate, bool whileClosed)
+    : gate_(std::move(gate)), whileClosed_(whileClosed) {
   tHeld.push_back(gate_.get());
 }
 
@@ -26,6 +27,7 @@ NotificationGate::Ticket& NotificationGate::Ticket::operator=(Ticket&& other) no
   if (this != &other) {
     leave();
     gate_ = std::move(other.gate_);
+    whileClosed_ = other.whileClosed_;
   }
   return *this;
 }
@@ -47,13 +49,17 @@ NotificationGate::Delivering::Delivering(const NotificationGate& gate) : gate_(g
 
 NotificationGate::Delivering::~Delivering() { forget(&gate_); }
 
-NotificationGate::Ticket NotificationGate::enter(const std::shared_ptr<NotificationGate>& gate) {
+NotificationGate::Ticket NotificationGate::enter(const std::shared_ptr<NotificationGate>& gate, Admit admit) {
+  bool whileClosed = false;
   {
     std::lock_guard<std::mutex> lock(gate->mutex_);
-    if (!gate->open_) return Ticket();
+    if (!gate->open_) {
+      if (admit != Admit::kUntilShut || gate->shutDown_) return Ticket();
+      whileClosed = true;
+    }
     ++gate->inside_;
   }
-  return Ticket(gate);
+  return Ticket(gate, whileClosed);
 }
 
 void NotificationGate::open() {

@@ -2,7 +2,9 @@
 // before it touches the client and leaves when it returns; the client opens the door when
 // it is initialised, and closes it, waiting for the notifications inside, when it is
 // deinitialised or destroyed. The listeners share the door with their client, so a
-// listener that outlives the client finds it closed and touches nothing.
+// listener that outlives the client finds it shut and touches nothing. A run's final state
+// may also enter while the door is closed but not shut (the client lives, deinitialised),
+// to count the run off.
 #pragma once
 
 #include <condition_variable>
@@ -25,13 +27,22 @@ class NotificationGate {
     ~Ticket();
 
     explicit operator bool() const { return gate_ != nullptr; }
+    // Admitted while the door was closed: only the client's run counts may be touched.
+    bool whileClosed() const { return whileClosed_; }
 
    private:
     friend class NotificationGate;
-    explicit Ticket(std::shared_ptr<NotificationGate> gate);
+    Ticket(std::shared_ptr<NotificationGate> gate, bool whileClosed);
     void leave();
 
     std::shared_ptr<NotificationGate> gate_;
+    bool whileClosed_ = false;
+  };
+
+  // Who enter() admits.
+  enum class Admit {
+    kOpen,        // while the door is open
+    kUntilShut,   // also while it is closed, until shutDown
   };
 
   // Marks the calling thread, for its lifetime, as one that delivers a notification of an
@@ -52,15 +63,15 @@ class NotificationGate {
   NotificationGate(const NotificationGate&) = delete;
   NotificationGate& operator=(const NotificationGate&) = delete;
 
-  // A ticket when the door is open; an empty one otherwise.
-  static Ticket enter(const std::shared_ptr<NotificationGate>& gate);
+  // A ticket when `admit` lets the caller in; an empty one otherwise.
+  static Ticket enter(const std::shared_ptr<NotificationGate>& gate, Admit admit = Admit::kOpen);
 
   // Lets notifications in (not after shutDown).
   void open();
   // Refuses new notifications and waits until those inside have left, except the ones the
   // calling thread itself carries or delivers (waiting for them could never end).
   void close();
-  // Closes for good.
+  // Closes for good, also to tickets admitted until shutDown, and waits as close() does.
   void shutDown();
 
  private:

@@ -12,9 +12,8 @@ int QuorClientConnControl::startAccessoryAutopair(const std::string& protocol,
                                                   const std::string& category,
                                                   uint32_t duration) {
   return startSearch(
-      "startAccessoryAutopair", autoPairMutex, autoPairRuns, protocol, category, duration,
+      "startAccessoryAutopair", autopairSearch, protocol, category, duration,
       [this] { initAccessoryAutopair(); },
-      [this] { deinitAccessoryAutopair(); },
       [this](const SearchSettings& settings) {
         return handleAccessoryAutopair([&](ozmi::BasePtr<cc::IAutoPairController>& controller) {
           const ozmi::BasePtr<cc::IAutoPairSettings> built =
@@ -48,8 +47,8 @@ void QuorClientConnControl::initAccessoryAutopair() {
     if (!autoPairController) autoPairController = getConnController()->getAutoPairController();
     if (!autoPairListener) autoPairListener = makeListener<QuorClientAutoPairListener>();
     delegate.set(&DelegateFields::autopairRelease,
-                 std::function<void(Released)>([this](Released released) {
-                   endAccessoryAutopair(std::move(released));
+                 std::function<void(Released)>([this](const Released& released) {
+                   releaseSearch(autopairSearch, true, released);
                  }));
     refreshDelegate(autoPairListener);
     if (!autoPairSubscription) {
@@ -61,19 +60,8 @@ void QuorClientConnControl::initAccessoryAutopair() {
   logger.info("%s: done", "initAccessoryAutopair");
 }
 
-void QuorClientConnControl::deinitAccessoryAutopair() {
-  releaseUnder(autoPairMutex, "deinitAccessoryAutopair", [this] { deinitAccessoryAutopair(); },
-               [this] { return autoPairRuns.none() && releaseAutopair(); });
-}
-
-void QuorClientConnControl::endAccessoryAutopair(Released released) {
-  releaseUnder(
-      autoPairMutex, "deinitAccessoryAutopair", [this, released] { endAccessoryAutopair(released); },
-      [this] { return autoPairRuns.ended() && releaseAutopair(); }, released);
-}
-
-bool QuorClientConnControl::releaseAutopair() {
-  return releaseRegistration(autoPairSubscription, autoPairListener, autoPairController, "deinitAccessoryAutopair");
+void QuorClientConnControl::releaseAutopair() {
+  releaseRegistration(autoPairSubscription, autoPairListener, autoPairController, "deinitAccessoryAutopair");
 }
 
 int QuorClientConnControl::handleAccessoryAutopair(
@@ -104,7 +92,10 @@ void QuorClientAutoPairListener::onStateChanged(ozmi::View<cc::IAutoPairControll
   };
   const char* const method = "onStateChanged";
   const TaggedLogger logger("QuorClientAutoPairListener", 0);
-  const ClientPass pass = ClientPass::enter(*this, logger, method);
+  const ClientPass pass = state == S::STOPPED || state == S::ABORTED
+                              ? ClientPass::enterFinal(*this, logger, method)
+                              : ClientPass::enter(*this, logger, method);
+  if (countRunEnd(pass, *this, &Fields::autopairRelease, logger, method, "autopair")) return;
   ClientSideCallback* const client = reportingClient(pass, logger, method);
   if (client == nullptr) return;
   logger.debug("%s: state:%s", method, state.value.c_str());

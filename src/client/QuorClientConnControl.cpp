@@ -191,21 +191,21 @@ bool QuorClientConnControl::releaseWhenUnlocked(FeatureMutex& mutex, const char*
 void QuorClientConnControl::releaseUnder(FeatureMutex& mutex, const char* function,
                                          void (QuorClientConnControl::*routine)(),
                                          const std::function<void()>& release) {
-  releaseUnder(mutex, function, [this, routine] { (this->*routine)(); }, [&release] {
-    release();
-    return true;
-  });
+  releaseUnder(
+      mutex, function, [this, routine] { (this->*routine)(); }, [] { return true; }, release);
 }
 
 void QuorClientConnControl::releaseUnder(FeatureMutex& mutex, const char* function,
                                          const std::function<void()>& again,
-                                         const std::function<bool()>& release,
+                                         const std::function<bool()>& free,
+                                         const std::function<void()>& release,
                                          const Released& released) {
   if (releaseWhenUnlocked(mutex, function, again)) return;
   bool done = false;
   {
     std::lock_guard<FeatureMutex> lock(mutex);
-    done = release();
+    done = free();
+    if (done) release();
   }
   if (!done) {
     logger.debug("%s: still in use, nothing released", function);

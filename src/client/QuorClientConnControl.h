@@ -157,23 +157,33 @@ class QuorClientConnControl : public ClientSideCallback {
   // release with the mutex held, then logs "<function>: done".
   void releaseUnder(FeatureMutex& mutex, const char* function,
                     void (QuorClientConnControl::*routine)(), const std::function<void()>& release);
-  // The same frame, `again` being the routine to put off. `release` returns whether it
-  // released anything: when it did, "<function>: done" is logged and `released` (if any)
-  // called; otherwise "<function>: still in use, nothing released" (debug).
+  // The same frame, `again` being the routine to put off. With the mutex held, `free` counts
+  // off what ended and says whether nothing is left in use; when so, `release` runs,
+  // "<function>: done" is logged and `released` (if any) called; otherwise "<function>: still
+  // in use, nothing released" (debug).
   void releaseUnder(FeatureMutex& mutex, const char* function, const std::function<void()>& again,
-                    const std::function<bool()>& release, const Released& released = nullptr);
+                    const std::function<bool()>& free, const std::function<void()>& release,
+                    const Released& released = nullptr);
   // Cancels and drops a subscription, if any. When unsubscribe fails: with goOnAfterFailure,
   // logs "<function>: unsubscribe failed, <what>" and drops it all the same (tear-down);
   // otherwise the error passes and the subscription stays.
   void cancelSubscription(ozmi::BasePtr<ozmi::ISubscription>& subscription, const char* function,
                           bool goOnAfterFailure);
 
+  // Discovery or autopair, as their starts and their release routine see them.
+  struct SearchFeature {
+    FeatureMutex& mutex;
+    FeatureRuns& runs;  // guarded by mutex
+    const char* releaseName;  // "deinitAccessoryDiscovery" or "deinitAccessoryAutopair"
+    void (QuorClientConnControl::*release)();  // drops what the feature holds; mutex held
+  };
+  // The release routine of discovery and autopair, after a failed start or, with runEnded,
+  // a run's final state (one run fewer): drops what the feature holds when no run is left
+  // and none is on its way.
+  void releaseSearch(const SearchFeature& feature, bool runEnded, const Released& released = nullptr);
+
   // Claims the run the start is asking for (see FeatureRuns).
   void initAccessoryDiscovery();
-  // Releases listener and controller, unless a run is still going.
-  void deinitAccessoryDiscovery();
-  // The release routine of a final state: one run ended; releases when none is left.
-  void endAccessoryDiscovery(Released released);
   int handleAccessoryDiscovery(
       const std::function<void(ozmi::BasePtr<cc::IDiscoveryController>&)>& operation);
 
@@ -187,10 +197,6 @@ class QuorClientConnControl : public ClientSideCallback {
 
   // Claims the run the start is asking for (see FeatureRuns).
   void initAccessoryAutopair();
-  // Releases subscription, listener and controller, unless a run is still going.
-  void deinitAccessoryAutopair();
-  // The release routine of a final state: one run ended; releases when none is left.
-  void endAccessoryAutopair(Released released);
   int handleAccessoryAutopair(
       const std::function<void(ozmi::BasePtr<cc::IAutoPairController>&)>& operation);
 
@@ -274,14 +280,13 @@ class QuorClientConnControl : public ClientSideCallback {
                            std::function<void(Released)> DelegateFields::*release,
                            void (ModuleCallback::*notify)(State));
   // The start of a discovery or an autopair: the names converted and the feature set up by
-  // init (which claims a run in `runs`), then run with the settings (which accepts it when the
-  // service does). A failed set-up runs release and gives NOT_SUPPORTED for a
+  // init (which claims a run), then run with the settings (which accepts it when the service
+  // does). A failed set-up runs the feature's release routine and gives NOT_SUPPORTED for a
   // std::runtime_error, the translated status for a framework or service error; a run that
-  // fails gives the claim back (under `mutex`).
-  int startSearch(const char* function, FeatureMutex& mutex, FeatureRuns& runs,
+  // fails, by status or by any exception, gives the claim back.
+  int startSearch(const char* function, const SearchFeature& feature,
                   const std::string& protocol, const std::string& category,
                   uint32_t duration, const std::function<void()>& init,
-                  const std::function<void()>& release,
                   const std::function<int(const SearchSettings&)>& run);
   // A firmware-update registration made by registerAccessoryDfu.
   struct DfuRegistration {
@@ -310,20 +315,19 @@ class QuorClientConnControl : public ClientSideCallback {
   // The destructor's stop of the discovery and autopair runs still going.
   void stopFeatureRuns();
   // Cancels the subscription (a failure passes and leaves everything in place), then drops
-  // listener and controller; true.
+  // listener and controller.
   template <class Listener, class Controller>
-  bool releaseRegistration(ozmi::BasePtr<ozmi::ISubscription>& subscription, ozmi::BasePtr<Listener>& listener,
+  void releaseRegistration(ozmi::BasePtr<ozmi::ISubscription>& subscription, ozmi::BasePtr<Listener>& listener,
                            ozmi::BasePtr<Controller>& controller, const char* function) {
     cancelSubscription(subscription, function, false);
     listener.Reset();
     controller.Reset();
-    return true;
   }
-  // The members a release drops; true.
-  bool releaseDiscovery();
-  bool releaseAutopair();
-  bool releaseVisibility();
-  bool releaseBluetoothPairing();
+  // The members a release drops.
+  void releaseDiscovery();
+  void releaseAutopair();
+  void releaseVisibility();
+  void releaseBluetoothPairing();
   // Tear-down steps of deinitialize that log a failure and go on.
   void releaseAssociationMonitoring(bool goOnAfterFailure);
   void releaseConnectionMonitoring(bool goOnAfterFailure);
@@ -380,6 +384,10 @@ class QuorClientConnControl : public ClientSideCallback {
   FeatureMutex bluetoothPairingMutex;
   // Guards monitor and the association and connection members.
   FeatureMutex monitoringMutex;
+  const SearchFeature discoverySearch{discoveryMutex, discoveryRuns, "deinitAccessoryDiscovery",
+                                      &QuorClientConnControl::releaseDiscovery};
+  const SearchFeature autopairSearch{autoPairMutex, autoPairRuns, "deinitAccessoryAutopair",
+                                     &QuorClientConnControl::releaseAutopair};
   const char* const pairedListTypeName = "accessory.listtype.PAIRED";
   const char* const connectedListTypeName = "accessory.listtype.CONNECTED";
   const char* const discoveredListTypeName = "accessory.listtype.DISCOVERED";

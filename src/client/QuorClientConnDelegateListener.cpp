@@ -33,14 +33,15 @@ std::shared_ptr<NotificationGate> QuorClientConnDelegateListener::gate() const {
 
 ClientPass::ClientPass(ozmi::BasePtr<ozmi::IStandard> keepAlive,
                        const QuorClientConnDelegateListener& delegate, const TaggedLogger& logger,
-                       const char* method)
+                       const char* method, NotificationGate::Admit admit)
     : keepAlive_(std::move(keepAlive)) {
   const std::shared_ptr<NotificationGate> gate = delegate.gate();
   // Without a gate the part was never given a client: the caller reports that itself.
   if (gate) {
-    ticket_ = NotificationGate::enter(gate);
-    if (!ticket_) {
+    ticket_ = NotificationGate::enter(gate, admit);
+    if (!ticket_ || ticket_.whileClosed()) {
       dropped_ = true;
+      countsOnly_ = static_cast<bool>(ticket_);
       logger.debug("%s: client not initialized, notification dropped", method);
       return;
     }

@@ -110,6 +110,9 @@ class ClientPass {
  public:
   // The listener's client is deinitialised or gone: report nothing.
   bool dropped() const { return dropped_; }
+  // Dropped, but the client lives, deinitialised, until the pass ends: a run's final state
+  // is still counted off, through the listener's own release routine.
+  bool countsOnly() const { return countsOnly_; }
   // Null when the delegate part has no client.
   ClientSideCallback* client() const { return client_; }
 
@@ -117,18 +120,27 @@ class ClientPass {
   // "<method>: client not initialized, notification dropped" when the gate is closed.
   template <class Listener>
   static ClientPass enter(Listener& listener, const TaggedLogger& logger, const char* method) {
-    return ClientPass(ozmi::BasePtr<ozmi::IStandard>(listener), listener, logger, method);
+    return ClientPass(ozmi::BasePtr<ozmi::IStandard>(listener), listener, logger, method,
+                      NotificationGate::Admit::kOpen);
+  }
+  // The same for a run's final state (discovery, autopair, visibility stopped): while the
+  // client is deinitialised, the pass is dropped but countsOnly.
+  template <class Listener>
+  static ClientPass enterFinal(Listener& listener, const TaggedLogger& logger, const char* method) {
+    return ClientPass(ozmi::BasePtr<ozmi::IStandard>(listener), listener, logger, method,
+                      NotificationGate::Admit::kUntilShut);
   }
 
  private:
   ClientPass(ozmi::BasePtr<ozmi::IStandard> keepAlive, const QuorClientConnDelegateListener& delegate,
-             const TaggedLogger& logger, const char* method);
+             const TaggedLogger& logger, const char* method, NotificationGate::Admit admit);
 
   // Released last: the object may go with it.
   ozmi::BasePtr<ozmi::IStandard> keepAlive_;
   NotificationGate::Ticket ticket_;
   ClientSideCallback* client_ = nullptr;
   bool dropped_ = false;
+  bool countsOnly_ = false;
 };
 
 }  // namespace com::tarsil::quor::client::quban

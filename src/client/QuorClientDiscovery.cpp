@@ -12,9 +12,8 @@ int QuorClientConnControl::startAccessoryDiscovery(const std::string& protocol,
                                                    const std::string& category,
                                                    uint32_t duration) {
   return startSearch(
-      "startAccessoryDiscovery", discoveryMutex, discoveryRuns, protocol, category, duration,
+      "startAccessoryDiscovery", discoverySearch, protocol, category, duration,
       [this] { initAccessoryDiscovery(); },
-      [this] { deinitAccessoryDiscovery(); },
       [this](const SearchSettings& settings) {
         return handleAccessoryDiscovery([&](ozmi::BasePtr<cc::IDiscoveryController>& controller) {
           // A release between the set-up and this call leaves no listener to hand over.
@@ -48,29 +47,16 @@ void QuorClientConnControl::initAccessoryDiscovery() {
   QuorClientConnDelegateListener& delegate = getDelegateListener();
   if (!discoveryListener) discoveryListener = makeListener<QuorClientDiscoveryListener>();
   delegate.set(&DelegateFields::discoveryRelease,
-               std::function<void(Released)>([this](Released released) {
-                 endAccessoryDiscovery(std::move(released));
+               std::function<void(Released)>([this](const Released& released) {
+                 releaseSearch(discoverySearch, true, released);
                }));
   refreshDelegate(discoveryListener);
   discoveryRuns.claim();
 }
 
-void QuorClientConnControl::deinitAccessoryDiscovery() {
-  releaseUnder(discoveryMutex, "deinitAccessoryDiscovery", [this] { deinitAccessoryDiscovery(); },
-               [this] { return discoveryRuns.none() && releaseDiscovery(); });
-}
-
-void QuorClientConnControl::endAccessoryDiscovery(Released released) {
-  releaseUnder(
-      discoveryMutex, "deinitAccessoryDiscovery",
-      [this, released] { endAccessoryDiscovery(released); },
-      [this] { return discoveryRuns.ended() && releaseDiscovery(); }, released);
-}
-
-bool QuorClientConnControl::releaseDiscovery() {
+void QuorClientConnControl::releaseDiscovery() {
   discoveryListener.Reset();
   discoveryController.Reset();
-  return true;
 }
 
 int QuorClientConnControl::handleAccessoryDiscovery(
@@ -100,9 +86,11 @@ void QuorClientDiscoveryListener::onDiscoveryStarted(
 
 void QuorClientDiscoveryListener::onDiscoveryStopped(
     ozmi::View<cc::IDiscoveryController> /*controller*/) {
+  const char* const method = "onDiscoveryStopped";
   const TaggedLogger logger("QuorClientDiscoveryListener", 0);
-  logger.debug("%s:", "onDiscoveryStopped");
-  const ClientPass pass = ClientPass::enter(*this, logger, "onDiscoveryStopped");
+  logger.debug("%s:", method);
+  const ClientPass pass = ClientPass::enterFinal(*this, logger, method);
+  if (countRunEnd(pass, *this, &Fields::discoveryRelease, logger, method, "discovery")) return;
   // Without a client the end is passed over without a line.
   if (pass.client() == nullptr) return;
   pass.client()->onAccessoryDiscoveryStateChange(AccessoryDiscoveryState::STOPPED);

@@ -61,6 +61,16 @@ inline ClientSideCallback* reportingClient(const ClientPass& pass, const TaggedL
   return pass.client();
 }
 
+// A run's final state that entered with `pass` while the client is deinitialised (countsOnly):
+// the run is counted off through the listener's own `release` routine, and true is returned.
+inline bool countRunEnd(const ClientPass& pass, const QuorClientConnDelegateListener& listener,
+                        std::function<void(Released)> QuorClientConnDelegateListener::Fields::*release,
+                        const TaggedLogger& logger, const char* method, const char* feature) {
+  if (!pass.countsOnly()) return false;
+  runReportedRelease(&listener, release, logger, method, feature);
+  return true;
+}
+
 // Whether a notification about `accessory` that entered with `pass` goes on to the client;
 // when not, its line is written (none for a dropped one).
 inline bool passesWithAccessory(const ClientPass& pass, const TaggedLogger& logger, const char* method,

@@ -92,8 +92,9 @@ void QuorClientConnControl::initBluetoothPairing(const std::string* pairing) {
 }
 
 void QuorClientConnControl::deinitBluetoothPairing() {
-  releaseUnder(bluetoothPairingMutex, "deinitBluetoothPairing", [this] { deinitBluetoothPairing(); },
-               [this] { return pairingsInFlight.empty() && releaseBluetoothPairing(); });
+  releaseUnder(
+      bluetoothPairingMutex, "deinitBluetoothPairing", [this] { deinitBluetoothPairing(); },
+      [this] { return pairingsInFlight.empty(); }, [this] { releaseBluetoothPairing(); });
 }
 
 void QuorClientConnControl::endBluetoothPairing(Released released,
@@ -111,13 +112,13 @@ void QuorClientConnControl::endBluetoothPairing(Released released,
       [this, released, accessory] { endBluetoothPairing(released, accessory); },
       [this, &identity] {
         forgetPairing(identity);
-        return pairingsInFlight.empty() && releaseBluetoothPairing();
+        return pairingsInFlight.empty();
       },
-      released);
+      [this] { releaseBluetoothPairing(); }, released);
 }
 
-bool QuorClientConnControl::releaseBluetoothPairing() {
-  return releaseRegistration(pairingSubscription, pairingListener, bluetoothPairingController,
+void QuorClientConnControl::releaseBluetoothPairing() {
+  releaseRegistration(pairingSubscription, pairingListener, bluetoothPairingController,
                              "deinitBluetoothPairing");
 }
 

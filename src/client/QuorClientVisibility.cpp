@@ -19,60 +19,63 @@ int QuorClientConnControl::setLocalDeviceVisibility(const std::string& protocol,
   // This call's start is counted among the visibility runs until the service answers it.
   bool claimed = false;
   try {
-    initVisibility();
-    const ozmi::RealTimeDuration time = secondsDuration(duration);
-    const auto [discoverable, connectable] = convertVisibilityMode(mode);
-    const cc::Protocol converted = covertAccessoryProtocol(protocol);
-    {
-      std::lock_guard<FeatureMutex> lock(visibilityMutex);
-      visibilityController = getConnController()->getVisibilityController();
-      if (!discoverable) {
-        visibilityController->stop();
-        action = "Stop";
-        visibilityOn = false;
-      } else {
-        visibilityRuns.claim();
-        claimed = true;
+    try {
+      initVisibility();
+      const ozmi::RealTimeDuration time = secondsDuration(duration);
+      const auto [discoverable, connectable] = convertVisibilityMode(mode);
+      const cc::Protocol converted = covertAccessoryProtocol(protocol);
+      {
+        std::lock_guard<FeatureMutex> lock(visibilityMutex);
+        visibilityController = getConnController()->getVisibilityController();
+        if (!discoverable) {
+          visibilityController->stop();
+          action = "Stop";
+          visibilityOn = false;
+        } else {
+          visibilityRuns.claim();
+          claimed = true;
+        }
       }
-    }
-    if (discoverable) {
-      logger.debug("%s: protocol:%s discoverable:%d connectable:%d duration:%u seconds", function,
-                   protocol.c_str(), discoverable ? 1 : 0, connectable ? 1 : 0, duration);
-      std::lock_guard<FeatureMutex> lock(visibilityMutex);
-      // Released since the step above (visibility stopped meanwhile).
-      if (!visibilityController) {
-        throw ozmi::errors::NullPointerError<void>("visibility controller not initialized");
+      if (discoverable) {
+        logger.debug("%s: protocol:%s discoverable:%d connectable:%d duration:%u seconds", function,
+                     protocol.c_str(), discoverable ? 1 : 0, connectable ? 1 : 0, duration);
+        std::lock_guard<FeatureMutex> lock(visibilityMutex);
+        // Released since the step above (visibility stopped meanwhile).
+        if (!visibilityController) {
+          throw ozmi::errors::NullPointerError<void>("visibility controller not initialized");
+        }
+        const ozmi::BasePtr<cc::IVisibilitySettings> settings =
+            visibilityController->makeVisibilitySettingsBuilder()
+                ->addProtocol(converted)
+                ->discoverable(discoverable)
+                ->connectable(connectable)
+                ->duration(time)
+                ->build();
+        visibilityController->start(ozmi::View<cc::IVisibilitySettings>(settings));
+        // Replacing visibility that is on: one stop ends both.
+        if (visibilityOn) {
+          visibilityRuns.giveBack();
+        } else {
+          visibilityRuns.accept();
+        }
+        visibilityOn = true;
+        claimed = false;
       }
-      const ozmi::BasePtr<cc::IVisibilitySettings> settings =
-          visibilityController->makeVisibilitySettingsBuilder()
-              ->addProtocol(converted)
-              ->discoverable(discoverable)
-              ->connectable(connectable)
-              ->duration(time)
-              ->build();
-      visibilityController->start(ozmi::View<cc::IVisibilitySettings>(settings));
-      // Replacing visibility that is on: one stop ends both.
-      if (visibilityOn) {
-        visibilityRuns.giveBack();
-      } else {
-        visibilityRuns.accept();
-      }
-      visibilityOn = true;
-      claimed = false;
+    } catch (...) {
+      // Whatever the failure, this call's claim goes back.
+      if (claimed) giveBackRun(visibilityMutex, visibilityRuns);
+      throw;
     }
   } catch (const std::runtime_error& error) {
-    if (claimed) giveBackRun(visibilityMutex, visibilityRuns);
     deinitVisibility();
     logger.error("%s: %s failed , %s", function, action, error.what());
     return NOT_SUPPORTED;
   } catch (const ConnectivityError& error) {
     logger.error("%s: %s failed, %s", function, action, error.what());
-    if (claimed) giveBackRun(visibilityMutex, visibilityRuns);
     deinitVisibility();
     return translateConnectivityError(error);
   } catch (const BaseError& error) {
     logger.error("%s: %s failed, %s", function, action, error.what());
-    if (claimed) giveBackRun(visibilityMutex, visibilityRuns);
     deinitVisibility();
     return translateBaseError(error);
   }
@@ -130,13 +133,13 @@ void QuorClientConnControl::endVisibility(Released released) {
       [this] {
         if (!visibilityRuns.ended()) return false;
         visibilityOn = false;
-        return releaseVisibility();
+        return true;
       },
-      released);
+      [this] { releaseVisibility(); }, released);
 }
 
-bool QuorClientConnControl::releaseVisibility() {
-  return releaseRegistration(visibilitySubscription, visibilityListener, visibilityController, "deinitVisibility");
+void QuorClientConnControl::releaseVisibility() {
+  releaseRegistration(visibilitySubscription, visibilityListener, visibilityController, "deinitVisibility");
 }
 
 void QuorClientVisibilityListener::onStarted(ozmi::View<cc::IVisibilityController> /*controller*/) {
@@ -148,8 +151,8 @@ void QuorClientVisibilityListener::onStopped(ozmi::View<cc::IVisibilityControlle
   const char* const method = "onStopped";
   const TaggedLogger logger("QuorClientVisibilityListener", 0);
   logger.debug("%s:", method);
-  const ClientPass pass = ClientPass::enter(*this, logger, method);
-  if (pass.dropped()) return;
+  const ClientPass pass = ClientPass::enterFinal(*this, logger, method);
+  if (pass.dropped() && !pass.countsOnly()) return;
   runReportedRelease(this, &Fields::visibilityRelease, logger, method, "visibility");
 }
 

@@ -1,11 +1,13 @@
 'use strict';
 // Runs of the service and the client that started them: the end of an earlier run that arrives
 // after the next start releases nothing of it; a client that is replaced stops the discovery and
-// autopair it started; pairings that overlap keep the pairing registration until the last ends.
+// autopair it started, and only those; pairings that overlap keep the pairing registration until
+// the last ends.
 const { test } = require('node:test');
 const assert = require('node:assert/strict');
+const { Worker } = require('node:worker_threads');
 const {
-  moduleSession, settle, basicsJson, EventRecorder, PAD, TOY, stateOnly, withBasics, texts,
+  moduleSession, settle, basicsJson, EventRecorder, PAD, TOY, stateOnly, withBasics, texts, hostPath,
 } = require('./support');
 
 const { sim, log, mod, initialized } = moduleSession();
@@ -19,7 +21,8 @@ const clientLines = (text) => log.of('QuorClientConnControl').filter((line) => l
 const SEARCHES = [
   {
     name: 'discovery',
-    start: () => mod.startAccessoryDiscovery(BLUETOOTH, 'accessory.category.GAME_CONTROLLER', 10),
+    method: 'startAccessoryDiscovery',
+    args: [BLUETOOTH, 'accessory.category.GAME_CONTROLLER', 10],
     started: [stateOnly('DISCOVERY_STATE_CHANGED', 1), withBasics('ACCESSORY_DISCOVERED', PAD)],
     cancel: () => mod.cancelAccessoryDiscovery(BLUETOOTH),
     state: 'DISCOVERY_STATE_CHANGED',
@@ -31,7 +34,8 @@ const SEARCHES = [
   },
   {
     name: 'autopair',
-    start: () => mod.startAccessoryAutopair('accessory.protocol.USB', 'accessory.category.ANY', 10),
+    method: 'startAccessoryAutopair',
+    args: ['accessory.protocol.USB', 'accessory.category.ANY', 10],
     started: [stateOnly('AUTOPAIR_STATE_CHANGED', 1)],
     cancel: () => mod.cancelAccessoryAutopair(BLUETOOTH),
     state: 'AUTOPAIR_STATE_CHANGED',
@@ -41,7 +45,7 @@ const SEARCHES = [
     later: { kind: 'autoPaired', identity: 'toy-0006' },
     laterEvent: withBasics('ACCESSORY_AUTOPAIRED', TOY),
   },
-];
+].map((s) => ({ ...s, start: () => mod[s.method](...s.args) }));
 
 test('the end of a cancelled run that arrives after the next start releases nothing of it', async () => {
   for (const s of SEARCHES) {
@@ -105,6 +109,14 @@ test('visibility stopped and set again: the late stop keeps the registration the
 });
 
 test('a client replaced by initialize stops the discovery and autopair it started', async () => {
+  // Deinitialised first or not: the runs are still the client's own.
+  for (const deinitialized of [false, true]) {
+    await replaceWhileRunning(deinitialized);
+  }
+});
+
+async function replaceWhileRunning(deinitialized) {
+  const name = deinitialized ? 'deinitialized first' : 'initialized';
   initialized();
   // Runs that would outlast any test: the second one of 4294967295 s.
   assert.deepEqual(await mod.startAccessoryAutopair(BLUETOOTH, 'accessory.category.ANY', 600), { status: 0 });
@@ -112,20 +124,21 @@ test('a client replaced by initialize stops the discovery and autopair it starte
   // Visibility is the device's own state, which a later client sets again as it likes: it stays.
   assert.deepEqual(await mod.setLocalDeviceVisibility(BLUETOOTH, 2, 600), { status: 0 });
   await settle(sim);
+  if (deinitialized) assert.deepEqual(await mod.deinitialize(), { status: 0 });
   sim.clearJournal();
   log.take();
   const events = new EventRecorder();
   assert.equal(mod.initialize(events.fn), 0);
   assert.deepEqual(sim.journal().filter((call) => call.endsWith('.stop()')),
-    ['IDiscoveryController.stop()', 'IAutoPairController.stop()']);
+    ['IDiscoveryController.stop()', 'IAutoPairController.stop()'], name);
   assert.deepEqual(clientLines('~QuorClientConnControl'), [
     `INFO\t${CLIENT}~QuorClientConnControl: discovery stopped`,
     `INFO\t${CLIENT}~QuorClientConnControl: autopair stopped`,
-  ]);
+  ], name);
   await settle(sim);
-  assert.equal(sim.discoveryRunning(), false);
-  assert.equal(sim.autoPairRunning(), false);
-  assert.equal(sim.visibilityStarted(), true);
+  assert.equal(sim.discoveryRunning(), false, name);
+  assert.equal(sim.autoPairRunning(), false, name);
+  assert.equal(sim.visibilityStarted(), true, name);
   // The new client starts its own runs; the service has one of each.
   assert.deepEqual(await mod.startAccessoryAutopair(BLUETOOTH, 'accessory.category.ANY', 600), { status: 0 });
   assert.deepEqual(await mod.startAccessoryDiscovery(BLUETOOTH, 'accessory.category.GAME_CONTROLLER', 600),
@@ -141,6 +154,49 @@ test('a client replaced by initialize stops the discovery and autopair it starte
   assert.deepEqual(await mod.cancelAccessoryDiscovery(BLUETOOTH), { status: 0 });
   assert.deepEqual(await mod.setLocalDeviceVisibility(BLUETOOTH, 0, 0), { status: 0 });
   await settle(sim);
+}
+
+// A worker's module starts a run of 10 s and is deinitialised; the run ends. The main thread's
+// module then starts a run of its own. The worker's client, destroyed with its environment,
+// stops nothing of it.
+test('a client whose run ended while it was deinitialized stops nothing when it goes', async () => {
+  for (const s of SEARCHES) {
+    sim.install({ testClock: true });
+    const worker = new Worker(`
+      const { parentPort } = require('node:worker_threads');
+      const m = { exports: {} };
+      process.dlopen(m, ${JSON.stringify(hostPath())});
+      const mod = m.exports;
+      mod.initialize(() => {});
+      mod[${JSON.stringify(s.method)}](...${JSON.stringify(s.args)}).then(async (started) => {
+        const deinitialized = await mod.deinitialize();
+        parentPort.postMessage([started.status, deinitialized.status]);
+      });
+      parentPort.once('message', () => parentPort.close());`, { eval: true });
+    const exited = new Promise((resolve) => worker.once('exit', resolve));
+    assert.deepEqual(await new Promise((resolve, reject) => {
+      worker.once('message', resolve);
+      worker.once('error', reject);
+    }), [0, 0], s.name);
+    sim.advance(10000);
+    await settle(sim);
+    assert.equal(s.running(), false, s.name);
+    log.take();
+    const events = new EventRecorder();
+    assert.equal(mod.initialize(events.fn), 0);
+    assert.deepEqual(await s.start(), { status: 0 }, s.name);
+    assert.deepEqual(texts(await events.waitFor(s.started.length)), s.started, s.name);
+    sim.clearJournal();
+    worker.postMessage('end');
+    assert.equal(await exited, 0, s.name);
+    await settle(sim);
+    assert.deepEqual(sim.journal().filter((call) => call.endsWith('.stop()')), [], s.name);
+    assert.deepEqual(clientLines('~QuorClientConnControl'), [], s.name);
+    assert.equal(s.running(), true, s.name);
+    assert.deepEqual(await s.cancel(), { status: 0 }, s.name);
+    assert.deepEqual(texts(await events.waitFor(1)), [stateOnly(s.state, 2)], s.name);
+    await settle(sim);
+  }
 });
 
 test('two pairings in flight: the first one\'s completion leaves the second its request', async () => {

@@ -156,9 +156,11 @@ TEST_F(ClientDiscoveryTest, NamesAndDurationsReachTheServiceAsItsValues) {
     if (row.status == 0) {
       EXPECT_EQ(LinesFromInfo(mark), kStopReleases);
     } else {
-      // Nothing ran: nothing stops, and listener and controller stay for the next start.
+      // Nothing ran: nothing stops, and listener and controller stay for the next start of
+      // this client. The next row starts with a new one.
       EXPECT_EQ(LinesFromInfo(mark), Lines_{});
-      client->deinitAccessoryDiscovery();
+      client = std::make_unique<quban::QuorClientConnControl>();
+      Initialize();
     }
   }
 }
@@ -233,12 +235,16 @@ TEST_F(ClientDiscoveryTest, ADiscoveryOutlivesDeinitializeAndIsStillCancelled) {
   EXPECT_EQ(client->cancelAccessoryDiscovery("accessory.protocol.BLUETOOTH"), 0);
   EXPECT_EQ(stub::Journal(), Lines_{"IDiscoveryController.stop()"});
   Idle();
-  // The end is no longer reported to a client that let its callback go.
+  // The end is no longer reported to a client that let its callback go, but the run is
+  // counted off and what it held released.
   EXPECT_EQ(NewEvents(), Lines_{});
   EXPECT_EQ(LinesOf("[QuorClientDiscoveryListener]", mark),
             (Lines_{"DEBUG\t[QuorClientDiscoveryListener]onDiscoveryStopped:",
                     "DEBUG\t[QuorClientDiscoveryListener]onDiscoveryStopped: client not initialized, notification "
-                    "dropped"}));
+                    "dropped",
+                    "INFO\t[QuorClientDiscoveryListener]onDiscoveryStopped: discovery resource released"}));
+  EXPECT_EQ(LinesOf("[QuorClientConnControl]deinitAccessoryDiscovery", mark),
+            Lines_{ClientLine("INFO", "deinitAccessoryDiscovery: done")});
   EXPECT_FALSE(stub::DiscoveryRunning());
 }
 

@@ -1,10 +1,13 @@
 // Runs of the service that end after the client moved on: the end of an earlier discovery or
-// autopair that arrives after the next start releases nothing of the new run, and of two
-// pairings in flight the first completion leaves the second its registration. The ends and
-// completions come from the service's threads.
+// autopair that arrives after the next start releases nothing of the new run, a run that ends
+// while its client is deinitialised is counted off all the same, and of two pairings in flight
+// the first completion leaves the second its registration. The ends and completions come from
+// the service's threads.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -12,6 +15,8 @@
 
 namespace client_test {
 namespace {
+
+using namespace std::chrono_literals;
 
 class ClientRunEndsTest : public ClientFeatureTest {};
 
@@ -27,11 +32,15 @@ struct Search {
   std::string laterEvent;
 };
 
-TEST_F(ClientRunEndsTest, AnEarlierRunsLateEndReleasesNothingOfTheNextRun) {
+// Discovery and autopair, started for 10 seconds.
+std::vector<Search> Searches() {
   stub::Notification discovered;
   discovered.kind = stub::Note::kDiscovered;
   discovered.identities = {"toy-0006"};
-  const std::vector<Search> searches = {
+  stub::Notification autoPaired;
+  autoPaired.kind = stub::Note::kAutoPaired;
+  autoPaired.identity = "toy-0006";
+  return {
       {"discovery",
        [](quban::QuorClientConnControl& c) {
          return c.startAccessoryDiscovery("accessory.protocol.BLUETOOTH", "accessory.category.TOY", 10);
@@ -45,11 +54,22 @@ TEST_F(ClientRunEndsTest, AnEarlierRunsLateEndReleasesNothingOfTheNextRun) {
        },
        [](quban::QuorClientConnControl& c) { return c.cancelAccessoryAutopair("accessory.protocol.USB"); },
        "onAccessoryAutopairStateChange", [] { return stub::AutoPairRunning(); }, "IAutoPairController.stop()",
-       "deinitAccessoryAutopair", Note(stub::Note::kAutoPaired, "toy-0006"),
-       std::string("onAccessoryAutopair(") + kToy + ")"},
+       "deinitAccessoryAutopair", autoPaired, std::string("onAccessoryAutopair(") + kToy + ")"},
   };
+}
+
+// The calls of the journal that stop a run.
+Lines_ Stops() {
+  Lines_ stops;
+  for (std::string& call : stub::Journal()) {
+    if (call.ends_with(".stop()")) stops.push_back(std::move(call));
+  }
+  return stops;
+}
+
+TEST_F(ClientRunEndsTest, AnEarlierRunsLateEndReleasesNothingOfTheNextRun) {
   Initialize();
-  for (const Search& s : searches) {
+  for (const Search& s : Searches()) {
     SCOPED_TRACE(s.name);
     ASSERT_EQ(s.start(*client), 0);
     Idle();
@@ -120,6 +140,67 @@ TEST_F(ClientRunEndsTest, TwoPairingsInFlightKeepTheirRegistrationUntilTheLastCo
                     "INFO\t[QuorClientPairingListener]onCompleted: done"}));
   EXPECT_EQ(stub::GetCounters().subscriptions, registered);
   EXPECT_EQ(stub::PendingPairingRequests(), Lines_{});
+}
+
+// A run that ends while its client is deinitialised is not reported, but counted off: it
+// releases what the feature held, the same client object initialised again starts and ends
+// its next run as the first, and its destruction stops nothing of the service's.
+TEST_F(ClientRunEndsTest, ARunThatEndsWhileDeinitializedIsCountedOff) {
+  for (const Search& s : Searches()) {
+    SCOPED_TRACE(s.name);
+    Initialize();
+    const stub::Counters initialized = stub::GetCounters();
+    ASSERT_EQ(s.start(*client), 0);
+    Idle();
+    ASSERT_EQ(client->deinitialize(), 0);
+    Mark();
+    Advance(10s);
+    EXPECT_FALSE(s.running());
+    EXPECT_EQ(NewEvents(), Lines_{});
+    EXPECT_EQ(LinesOf("[QuorClientConnControl]" + s.release + ":", mark), Lines_{ClientLine("INFO", s.release + ": done")});
+    EXPECT_EQ(stub::GetCounters().subscriptions, 0u);
+
+    // The same object, initialised again: its next run ends as the first did.
+    Initialize();
+    ASSERT_EQ(s.start(*client), 0);
+    Advance(10s);
+    Lines_ states;
+    for (const std::string& event : NewEvents()) {
+      if (event.starts_with(s.state)) states.push_back(event);
+    }
+    EXPECT_EQ(states, (Lines_{s.state + "(1)", s.state + "(2)"}));
+    EXPECT_EQ(LinesOf("[QuorClientConnControl]" + s.release + ":", mark), Lines_{ClientLine("INFO", s.release + ": done")});
+    EXPECT_EQ(stub::GetCounters(), initialized);
+
+    Mark();
+    client = std::make_unique<quban::QuorClientConnControl>();
+    Idle();
+    EXPECT_EQ(Stops(), Lines_{});
+    EXPECT_EQ(LinesOf("[QuorClientConnControl]~QuorClientConnControl", mark), Lines_{});
+  }
+}
+
+// A client destroyed while its run goes on stops that run, deinitialised or not.
+TEST_F(ClientRunEndsTest, AClientDestroyedWhileItsRunGoesOnStopsIt) {
+  for (const bool deinitialized : {false, true}) {
+    for (const Search& s : Searches()) {
+      SCOPED_TRACE(s.name + (deinitialized ? ", deinitialized" : ""));
+      Initialize();
+      ASSERT_EQ(s.start(*client), 0);
+      Idle();
+      if (deinitialized) {
+        ASSERT_EQ(client->deinitialize(), 0);
+      }
+      Mark();
+      client = std::make_unique<quban::QuorClientConnControl>();
+      Idle();
+      EXPECT_EQ(Stops(), Lines_{s.stop});
+      EXPECT_EQ(LinesOf("[QuorClientConnControl]~QuorClientConnControl", mark),
+                Lines_{ClientLine("INFO", "~QuorClientConnControl: " + s.name + " stopped")});
+      EXPECT_FALSE(s.running());
+      EXPECT_EQ(NewEvents(), Lines_{});
+    }
+  }
 }
 
 }  // namespace

@@ -34,6 +34,42 @@ TEST(NotificationGateTest, AdmitsOnlyWhileOpen) {
   EXPECT_FALSE(NotificationGate::enter(gate)) << "shut down for good";
 }
 
+// A run's final state is let in until the gate is shut down, marked as come while closed.
+TEST(NotificationGateTest, AdmitsUntilShutWhileClosedButNotShutDown) {
+  using Admit = NotificationGate::Admit;
+  auto gate = std::make_shared<NotificationGate>();
+  const auto admitted = [&] {
+    const NotificationGate::Ticket ticket = NotificationGate::enter(gate, Admit::kUntilShut);
+    if (!ticket) return std::string("refused");
+    return std::string(ticket.whileClosed() ? "while closed" : "while open");
+  };
+  EXPECT_EQ(admitted(), "while closed") << "a new gate";
+  gate->open();
+  EXPECT_EQ(admitted(), "while open");
+  gate->close();
+  EXPECT_EQ(admitted(), "while closed");
+  gate->shutDown();
+  EXPECT_EQ(admitted(), "refused");
+}
+
+// Shutting down waits for a final state let in while the gate was closed.
+TEST(NotificationGateTest, ShutDownWaitsForWhatCameInWhileClosed) {
+  auto gate = std::make_shared<NotificationGate>();
+  std::promise<void> inside;
+  std::atomic<bool> leaving{false};
+  std::thread notification([&] {
+    NotificationGate::Ticket ticket = NotificationGate::enter(gate, NotificationGate::Admit::kUntilShut);
+    ASSERT_TRUE(ticket);
+    inside.set_value();
+    std::this_thread::sleep_for(100ms);
+    leaving = true;
+  });
+  inside.get_future().wait();
+  gate->shutDown();
+  EXPECT_TRUE(leaving) << "shutDown returned while a final state was inside";
+  notification.join();
+}
+
 TEST(NotificationGateTest, CloseWaitsUntilEveryAdmittedNotificationHasLeft) {
   auto gate = std::make_shared<NotificationGate>();
   gate->open();
