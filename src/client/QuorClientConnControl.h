@@ -288,22 +288,19 @@ class QuorClientConnControl : public ClientSideCallback {
                   const std::string& protocol, const std::string& category,
                   uint32_t duration, const std::function<void()>& init,
                   const std::function<int(const SearchSettings&)>& run);
-  // A firmware-update registration made by registerAccessoryDfu.
+  // What registerAccessoryDfu gives the start.
   struct DfuRegistration {
+    // The controller to start the update through: the one that the identity's listener was
+    // registered through, since a service may report an update only to the listeners
+    // registered through the controller that started it.
     ozmi::BasePtr<cc::IRemoteDfuController> controller;
-    // The registration this one replaced (its subscription cancelled), when the identity was
-    // registered already: a service may report an update only to the listeners registered
-    // through the controller that started it.
-    ozmi::BasePtr<cc::IRemoteDfuController> earlierController;
-    ozmi::BasePtr<cc::IRemoteDfuListener> earlierListener;
+    // Whether this call registered the identity (else it was registered already).
+    bool made = false;
   };
-  // initAccessoryDfu: registers a listener through the accessory's controller, in place of
-  // the identity's earlier registration.
+  // initAccessoryDfu: looks the accessory and its DFU controller up, then registers a listener
+  // through that controller, unless the identity is registered already: that registration is
+  // left as it is, and its controller given.
   DfuRegistration registerAccessoryDfu(const std::string& identity);
-  // Goes back to the earlier registration that `replaced` replaced (a start through the new
-  // controller failed): the new one is cancelled, the earlier listener registered again
-  // through its controller.
-  void restoreAccessoryDfu(const std::string& identity, DfuRegistration& replaced);
   // pairAccessory and unpairAccessory: the set-up, then change on the accessory.
   // With awaitsCompletion, the change is a pairing, in flight until its completion.
   int changePairing(const char* function, const std::string& identity,

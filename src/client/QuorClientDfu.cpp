@@ -28,18 +28,16 @@ int QuorClientConnControl::startAccessoryDfu(const std::string& identity,
                                              const std::string& mode) {
   const char* const function = "startAccessoryDfu";
   logger.debug("%s: identity:%s dfu mode:%s", function, identity.c_str(), mode.c_str());
-  std::optional<DfuRegistration> registration;
+  // Set once the registration step has run: whether it registered the identity.
+  std::optional<bool> made;
   bool supported = true;
-  // A failed start ends the registration it made, or finds none; one that an earlier start
-  // made follows that update, which runs on: a registration that replaced it gives way to it
-  // again.
+  // A failed start ends the registration it made, or finds none. One that an earlier start
+  // made follows that update, which runs on: it stays as it is.
   const std::function<void()> cleanUp = [&] {
-    if (registration && registration->earlierListener) {
-      restoreAccessoryDfu(identity, *registration);
-      return;
-    }
     bool earlier = false;
-    if (!registration) {
+    if (made) {
+      earlier = !*made;
+    } else {
       std::lock_guard<FeatureMutex> lock(remoteDfuMutex);
       earlier = remoteDfuSubscriptions.count(identity) != 0;
     }
@@ -48,8 +46,11 @@ int QuorClientConnControl::startAccessoryDfu(const std::string& identity,
   if (const std::optional<int> failed = runTranslated(
           function, "%s: failed, %s",
           [&] {
-            registration = registerAccessoryDfu(identity);
-            const ozmi::BasePtr<cc::IRemoteDfuController>& controller = registration->controller;
+            // Registers only an identity that is not registered yet: an earlier registration
+            // is never touched, whatever the mode.
+            const DfuRegistration registration = registerAccessoryDfu(identity);
+            made = registration.made;
+            const ozmi::BasePtr<cc::IRemoteDfuController>& controller = registration.controller;
             if (mode == manualDfuModeName) {
               controller->start();
             } else if (mode == forcedDfuModeName) {
@@ -80,6 +81,13 @@ QuorClientConnControl::DfuRegistration QuorClientConnControl::registerAccessoryD
       getConnController()->getAccessoryByIdentity(identity);
   ozmi::BasePtr<cc::IRemoteDfuController> controller =
       remoteController->getRemoteDfuController(ozmi::View<cc::IAccessory>(accessory));
+  {
+    std::lock_guard<FeatureMutex> lock(remoteDfuMutex);
+    if (const auto earlier = remoteDfuControllers.find(identity); earlier != remoteDfuControllers.end()) {
+      logger.info("%s: done", "initAccessoryDfu");
+      return {earlier->second, false};
+    }
+  }
   const ozmi::BasePtr<QuorClientRemoteDfuListener> listener =
       makeListener<QuorClientRemoteDfuListener>(accessory);
   QuorClientConnDelegateListener& delegate = getDelegateListener();
@@ -89,45 +97,15 @@ QuorClientConnControl::DfuRegistration QuorClientConnControl::registerAccessoryD
   refreshDelegate(listener);
   ozmi::BasePtr<ozmi::ISubscription> subscription =
       controller->addListener(ozmi::View<cc::IRemoteDfuListener>(listener));
-  DfuRegistration made;
   {
+    // Registrations are made on the JavaScript thread alone: the identity is still absent.
     std::lock_guard<FeatureMutex> lock(remoteDfuMutex);
-    // Registered already: this registration takes the place of that one, which is cancelled
-    // rather than left registered with nobody to end it.
-    if (const auto earlier = remoteDfuSubscriptions.find(identity); earlier != remoteDfuSubscriptions.end()) {
-      std::swap(earlier->second, subscription);
-      made.earlierListener = std::exchange(remoteDfuListeners[identity], listener);
-      made.earlierController = std::exchange(remoteDfuControllers[identity], controller);
-    } else {
-      remoteDfuListeners.emplace(identity, listener);
-      remoteDfuSubscriptions.emplace(identity, std::move(subscription));
-      remoteDfuControllers.emplace(identity, controller);
-    }
+    remoteDfuListeners.emplace(identity, listener);
+    remoteDfuSubscriptions.emplace(identity, std::move(subscription));
+    remoteDfuControllers.emplace(identity, controller);
     logger.info("%s: done", "initAccessoryDfu");
   }
-  cancelSubscription(subscription, "initAccessoryDfu", true);
-  made.controller = std::move(controller);
-  return made;
-}
-
-void QuorClientConnControl::restoreAccessoryDfu(const std::string& identity, DfuRegistration& replaced) {
-  deinitAccessoryDfu(identity);
-  ozmi::BasePtr<ozmi::ISubscription> subscription;
-  try {
-    subscription = replaced.earlierController->addListener(
-        ozmi::View<cc::IRemoteDfuListener>(replaced.earlierListener));
-  } catch (const BaseError& error) {
-    logger.error("%s: failed, %s", "initAccessoryDfu", error.what());
-    return;
-  }
-  std::lock_guard<FeatureMutex> lock(remoteDfuMutex);
-  if (remoteDfuSubscriptions.count(identity) == 0) {
-    remoteDfuListeners.emplace(identity, std::move(replaced.earlierListener));
-    remoteDfuSubscriptions.emplace(identity, std::move(subscription));
-    remoteDfuControllers.emplace(identity, std::move(replaced.earlierController));
-  }
-  // Registered meanwhile by another start: that one follows the updates.
-  cancelSubscription(subscription, "initAccessoryDfu", true);
+  return {std::move(controller), true};
 }
 
 void QuorClientConnControl::deinitAccessoryDfu(const std::string& identity) {

@@ -132,18 +132,45 @@ test('a firmware update reports its start and its end', async () => {
   }
 });
 
-// The start after one left a registration behind (an unsupported mode), and the start the
-// service refuses while an update runs: the states of the update that runs reach JavaScript.
-test('a second start for an accessory still reports the update that runs', async () => {
+// The start after one left a registration behind (an unsupported mode): the update it starts
+// reaches JavaScript, once.
+test('a start after an unsupported mode reports its update once', async () => {
   const events = initialized();
+  const registered = sim.counters().subscriptions;
   assert.deepEqual(await mod.startAccessoryDfu('rc-0001', 'accessory.dfumode.manual'), { status: 10 });
   assert.deepEqual(await mod.startAccessoryDfu('rc-0001', 'accessory.dfumode.MANUAL'), { status: 0 });
   assert.deepEqual(texts(await events.waitFor(1)), [withState('DFU_STATE_CHANGED', REMOTE, 3)]);
-  assert.deepEqual(await mod.startAccessoryDfu('rc-0001', 'accessory.dfumode.FORCED'), { status: 6 });
   sim.advance(2000);
   assert.deepEqual(texts(await events.waitFor(1)), [withState('DFU_STATE_CHANGED', REMOTE, 1)]);
   await settle(sim);
   assert.deepEqual(events.take(), []);
+  assert.equal(sim.counters().subscriptions, registered);
+});
+
+// A second start while an update runs, refused for any reason: the states of the update that
+// runs reach JavaScript, and nothing stays subscribed.
+test('a second start for an accessory still reports the update that runs', async () => {
+  const events = initialized();
+  const registered = sim.counters().subscriptions;
+  const CASES = [
+    ['accessory.dfumode.manual', 10],
+    ['MANUAL', 10],
+    ['', 10],
+    ['accessory.dfumode.FORCED', 6],  // refused by the service: an update runs
+    ['accessory.dfumode.MANUAL', 6],
+    ['accessory.dfumode.MANUAL', 15, { method: 'IConnectivityController.getAccessoryByIdentity', error: 'TryAgain' }],
+  ];
+  for (const [mode, status, failure] of CASES) {
+    assert.deepEqual(await mod.startAccessoryDfu('rc-0001', 'accessory.dfumode.MANUAL'), { status: 0 }, mode);
+    assert.deepEqual(texts(await events.waitFor(1)), [withState('DFU_STATE_CHANGED', REMOTE, 3)], mode);
+    if (failure) sim.failNext(failure);
+    assert.deepEqual(await mod.startAccessoryDfu('rc-0001', mode), { status }, mode);
+    sim.advance(2000);
+    assert.deepEqual(texts(await events.waitFor(1)), [withState('DFU_STATE_CHANGED', REMOTE, 1)], mode);
+    await settle(sim);
+    assert.deepEqual(events.take(), [], mode);
+    assert.equal(sim.counters().subscriptions, registered, mode);
+  }
 });
 
 test('firmware updates that cannot start resolve with their status', async () => {

@@ -26,10 +26,17 @@ Lines_ DfuCalls() {
   return calls;
 }
 
-Lines_ RegisterJournal(const std::string& identity) {
+// The look-ups of a start.
+Lines_ LookUpJournal(const std::string& identity) {
   return {"IConnectivityController.getAccessoryByIdentity(\"" + identity + "\")",
-          "IRemoteController.getRemoteDfuController(" + identity + ")",
-          "IRemoteDfuController.addListener(listener) @" + identity};
+          "IRemoteController.getRemoteDfuController(" + identity + ")"};
+}
+
+// The look-ups and the registration of a start for an identity not registered yet.
+Lines_ RegisterJournal(const std::string& identity) {
+  Lines_ journal = LookUpJournal(identity);
+  journal.push_back("IRemoteDfuController.addListener(listener) @" + identity);
+  return journal;
 }
 
 std::string Dfu(const char* basics, int state) {
@@ -119,18 +126,20 @@ TEST_F(ClientDfuTest, AnUnsupportedModeIsRefusedWithTenAndTheRegistrationFollows
     Mark();
     EXPECT_EQ(client->startAccessoryDfu("rc-0001", mode), 10);
     // Neither start is called. The first call registers the accessory; a later one finds it
-    // registered and takes the place of that registration, which it cancels.
+    // registered and leaves that registration as it is.
     Lines_ journal = first ? Plus({"IConnectivityController.getRemoteControlController()"}, RegisterJournal("rc-0001"))
-                           : Plus(RegisterJournal("rc-0001"), {"ISubscription.unsubscribe()"});
+                           : LookUpJournal("rc-0001");
     first = false;
     EXPECT_EQ(DfuCalls(), journal);
     EXPECT_EQ(LinesFromInfo(mark), (Lines_{ClientLine("INFO", "initAccessoryDfu: done"),
                                            ClientLine("ERROR", std::string("startAccessoryDfu: unsupported dfu mode:") + mode)}));
     EXPECT_EQ(stub::GetCounters().subscriptions, 5u);
   }
-  // The registration left reports the next update, once.
+  // The registration left reports the next update, once: the update is started through the
+  // controller that registration was made through.
   Mark();
   EXPECT_EQ(client->startAccessoryDfu("rc-0001", kManual), 0);
+  EXPECT_EQ(DfuCalls(), Plus(LookUpJournal("rc-0001"), {"IRemoteDfuController.start() @rc-0001"}));
   Advance(2s);
   EXPECT_EQ(NewEvents(), (Lines_{Dfu(kRemote, 3), Dfu(kRemote, 1)}));
   EXPECT_EQ(stub::GetCounters().subscriptions, 4u);
@@ -181,29 +190,47 @@ TEST_F(ClientDfuTest, AFailedStartIsTranslatedAndEndsTheRegistrationItMade) {
   }
 }
 
-// The service refuses a second update of an accessory while one runs: the registration of the
-// refused start gives way again to one through the controller of the running update, which
-// follows it to its end (also where the service reports an update only to the listeners of
-// the controller that started it).
-TEST_F(ClientDfuTest, ARefusedSecondStartKeepsFollowingTheRunningUpdate) {
+// A second start for an accessory whose update runs, refused for any reason (its mode, a
+// failed look-up, the service): the running update's registration is left as it was and
+// follows that update to its end (also where the service reports an update only to the
+// listeners of the controller that started it).
+TEST_F(ClientDfuTest, ARefusedSecondStartLeavesTheRunningUpdateItsRegistration) {
+  struct Row {
+    std::string name;
+    const char* mode;
+    std::string failing;  // made to fail with TryAgain, if any
+    int status;
+    Lines_ journal;
+  };
   const std::string busy = stub::Lineage("Busy");
+  const Row rows[] = {
+      {"unsupported mode", "accessory.dfumode.manual", "", 10, LookUpJournal("rc-0001")},
+      {"empty mode", "", "", 10, LookUpJournal("rc-0001")},
+      {"look-up failed", kManual, "IConnectivityController.getAccessoryByIdentity", 15,
+       {"IConnectivityController.getAccessoryByIdentity(\"rc-0001\")"}},
+      {"refused by the service", kForced, "", 6,
+       Plus(LookUpJournal("rc-0001"), {"IRemoteDfuController2.startForcedDfu() @rc-0001"})},
+      {"refused by the service", kManual, "", 6,
+       Plus(LookUpJournal("rc-0001"), {"IRemoteDfuController.start() @rc-0001"})},
+  };
   Initialize();
-  ASSERT_EQ(client->startAccessoryDfu("rc-0001", kManual), 0);
-  Idle();
-  Mark();
-  EXPECT_EQ(client->startAccessoryDfu("rc-0001", kForced), 6);
-  EXPECT_EQ(DfuCalls(), Plus(RegisterJournal("rc-0001"),
-                             {"ISubscription.unsubscribe()", "IRemoteDfuController2.startForcedDfu() @rc-0001",
-                              "ISubscription.unsubscribe()", "IRemoteDfuController.addListener(listener) @rc-0001"}));
-  EXPECT_EQ(LinesFromInfo(mark),
-            Plus({ClientLine("INFO", "initAccessoryDfu: done"),
-                  ClientLine("ERROR", "startAccessoryDfu: failed, " + What(busy, "firmware update already running: rc-0001")),
-                  ClientLine("INFO", "deinitAccessoryDfu: done")},
-                 TranslationLines(busy, "firmware update already running: rc-0001", 6, 6)));
-  Mark();
-  Advance(2s);
-  EXPECT_EQ(NewEvents(), Lines_{Dfu(kRemote, 1)});
-  EXPECT_EQ(stub::GetCounters().subscriptions, 4u);
+  const size_t registered = stub::GetCounters().subscriptions;
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name + " " + row.mode);
+    ASSERT_EQ(client->startAccessoryDfu("rc-0001", kManual), 0);
+    Idle();
+    Mark();
+    if (!row.failing.empty()) stub::FailNext({row.failing, 1, stub::Lineage("TryAgain"), "later", ""});
+    EXPECT_EQ(client->startAccessoryDfu("rc-0001", row.mode), row.status);
+    EXPECT_EQ(DfuCalls(), row.journal);
+    EXPECT_EQ(LinesOf("[QuorClientConnControl]deinitAccessoryDfu", mark), Lines_{});
+    EXPECT_EQ(stub::GetCounters().subscriptions, registered + 1);
+    Advance(2s);
+    EXPECT_EQ(NewEvents(), Lines_{Dfu(kRemote, 1)});
+    EXPECT_EQ(LinesOf("[QuorClientConnControl]deinitAccessoryDfu", mark),
+              Lines_{ClientLine("INFO", "deinitAccessoryDfu: done")});
+    EXPECT_EQ(stub::GetCounters().subscriptions, registered);
+  }
 }
 
 TEST_F(ClientDfuTest, DeinitializeDuringAnUpdateCancelsItsRegistration) {
