@@ -95,15 +95,16 @@ void Callback::napiThreadsafeFunctionCallJs(napi_env env, napi_value function, v
       argv.reserve(callbackData->params.size());
       for (const auto& param : callbackData->params) param->pushNapiValue(env, argv);
       napi_value result = nullptr;
-      if (callFunction(env, function, argv.size(), argv.data(), &result) == napi_ok) {
+      if (callFunction(env, function, argv.size(), argv.data(), &result) != napi_ok) {
+        // A JavaScript exception the function threw stays pending for the runtime.
+        logMessage(3, std::string("[Callback::napiThreadsafeFunctionCallJs] ") + kCallFailed);
+        exception = runtimeError(kCallFailed);
+      } else if (callbackData->promise.has_value()) {
+        // Converted only for a future: a posted call leaves the result unread.
         JSValue converted = nativeJsValueFromNapiValue(env, result);
         logMessage(0, "[Callback::napiThreadsafeFunctionCallJs] Setting promise with JSValue of type " +
                           std::to_string(converted.index()));
         value = std::move(converted);
-      } else {
-        // A JavaScript exception the function threw stays pending for the runtime.
-        logMessage(3, std::string("[Callback::napiThreadsafeFunctionCallJs] ") + kCallFailed);
-        exception = runtimeError(kCallFailed);
       }
     }
   } catch (...) {

@@ -77,7 +77,8 @@ class Callback {
     invokeInternal(paramsOf(std::forward<Args>(args)...), std::move(promise));
     return future;
   }
-  // As invoke, for a caller that drops the result: no future is made.
+  // As invoke, for a caller that drops the result: no future is made, and the function's
+  // result is not read.
   template <class... Args>
   void post(Args&&... args) {
     invokeInternal(paramsOf(std::forward<Args>(args)...), std::nullopt);

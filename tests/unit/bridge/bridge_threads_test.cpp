@@ -225,15 +225,19 @@ TEST_F(BridgeThreadsTest, EightThreadsSettlingAtOnceSettleThePromiseOnce) {
   }
 }
 
-TEST_F(BridgeThreadsTest, CallsFromEightThreadsReachTheFunctionInOrderAndTheirFutures) {
+// Invoked, a call's future holds the function's result; posted, the result is not read.
+TEST_F(BridgeThreadsTest, InvokedAndPostedCallsFromEightThreadsReachTheFunctionInOrder) {
   constexpr int kCalls = 100;  // per thread
+  const std::string kCallFailed =
+      "ERROR\t[Callback::napiThreadsafeFunctionCallJs] Error calling the JS callback. napi_call_function errored out.";
   struct Case {
     const char* name;
     // The JavaScript function's result for its argument; null when it throws.
     napi_value (*result)(napi_value argument);
     // What the future of call `seq` of `thread` holds.
     std::string (*expected)(int thread, int seq);
-    std::string line;  // logged once a call
+    std::string line;        // logged once an invoked call
+    std::string postedLine;  // logged once a posted call; empty: none
   };
   const Case kCases[] = {
       {"returns a number",
@@ -241,48 +245,64 @@ TEST_F(BridgeThreadsTest, CallsFromEightThreadsReachTheFunctionInOrderAndTheirFu
          return fake_napi::make(FakeValue{napi_number, false, false, 2 * member(argument, "seq")});
        },
        [](int, int seq) { return "value " + std::to_string(2 * seq); },
-       "DEBUG\t[Callback::napiThreadsafeFunctionCallJs] Setting promise with JSValue of type 10"},
+       "DEBUG\t[Callback::napiThreadsafeFunctionCallJs] Setting promise with JSValue of type 10", ""},
       {"returns its argument", [](napi_value argument) { return argument; },
        [](int thread, int seq) {
          return "value {seq:" + std::to_string(seq) + ",thread:" + std::to_string(thread) + "}";
        },
-       "DEBUG\t[Callback::napiThreadsafeFunctionCallJs] Setting promise with JSValue of type 13"},
+       "DEBUG\t[Callback::napiThreadsafeFunctionCallJs] Setting promise with JSValue of type 13", ""},
       {"returns nothing", [](napi_value) { return fake_napi::make(FakeValue{napi_undefined}); },
        [](int, int) { return std::string("value null"); },
-       "DEBUG\t[Callback::napiThreadsafeFunctionCallJs] Setting promise with JSValue of type 0"},
+       "DEBUG\t[Callback::napiThreadsafeFunctionCallJs] Setting promise with JSValue of type 0", ""},
+      {"returns a BigInt", [](napi_value) { return fake_napi::make(FakeValue{napi_bigint}); },
+       [](int, int) {
+         return std::string("error [nativeJsValueFromNapiValue] BigInt is not supported within JSArray or JSObject.");
+       },
+       "ERROR\t(NapiConversions.cpp:N) - [nativeJsValueFromNapiValue] BigInt is not supported within JSArray or "
+       "JSObject. (failed assertion: valueType != napi_bigint)",
+       ""},
       {"throws", [](napi_value) { return napi_value{nullptr}; },
        [](int, int) { return std::string("error Error calling the JS callback. napi_call_function errored out."); },
-       "ERROR\t[Callback::napiThreadsafeFunctionCallJs] Error calling the JS callback. napi_call_function errored "
-       "out."},
+       kCallFailed, kCallFailed},
   };
   for (const Case& c : kCases) {
-    SCOPED_TRACE(c.name);
-    ozmi_stub::Reset();
-    std::vector<std::vector<int>> arrived(kThreads);  // sequence numbers by thread, as they reached the function
-    const napi_value function = fake_napi::makeFunction([&](const std::vector<napi_value>& args) {
-      noteArrival(arrived, args);
-      return c.result(args.at(0));
-    });
-    std::vector<std::vector<std::future<JSValue>>> futures(kThreads);
-    {
-      // Each thread holds the Callback; the last to finish gives the function back.
-      auto callback = std::make_shared<Callback>(loop.env(), function);
-      NativeThreads threads([&, callback](int thread) mutable {
-        for (int seq = 0; seq < kCalls; ++seq) futures[thread].push_back(callback->invoke(event(thread, seq)));
-        callback.reset();
+    for (const bool posted : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (posted ? ", posted" : ", invoked"));
+      ozmi_stub::Reset();
+      std::vector<std::vector<int>> arrived(kThreads);  // sequence numbers by thread, as they reached the function
+      const napi_value function = fake_napi::makeFunction([&](const std::vector<napi_value>& args) {
+        noteArrival(arrived, args);
+        return c.result(args.at(0));
       });
-      callback.reset();
-      EXPECT_TRUE(loop.runUntil([&] { return loop.liveFunctions() == 0; }));
-    }
-    for (int thread = 0; thread < kThreads; ++thread) {
-      std::vector<int> inOrder(kCalls);
-      for (int seq = 0; seq < kCalls; ++seq) inOrder[seq] = seq;
-      EXPECT_EQ(arrived[thread], inOrder) << "thread " << thread;
-      for (int seq = 0; seq < kCalls; ++seq) {
-        EXPECT_EQ(outcome(futures[thread][seq]), c.expected(thread, seq)) << "thread " << thread << ", call " << seq;
+      std::vector<std::vector<std::future<JSValue>>> futures(kThreads);
+      {
+        // Each thread holds the Callback; the last to finish gives the function back.
+        auto callback = std::make_shared<Callback>(loop.env(), function);
+        NativeThreads threads([&, callback](int thread) mutable {
+          for (int seq = 0; seq < kCalls; ++seq) {
+            if (posted) {
+              callback->post(event(thread, seq));
+            } else {
+              futures[thread].push_back(callback->invoke(event(thread, seq)));
+            }
+          }
+          callback.reset();
+        });
+        callback.reset();
+        EXPECT_TRUE(loop.runUntil([&] { return loop.liveFunctions() == 0; }));
       }
+      for (int thread = 0; thread < kThreads; ++thread) {
+        std::vector<int> inOrder(kCalls);
+        for (int seq = 0; seq < kCalls; ++seq) inOrder[seq] = seq;
+        EXPECT_EQ(arrived[thread], inOrder) << "thread " << thread;
+        for (size_t seq = 0; seq < futures[thread].size(); ++seq) {
+          EXPECT_EQ(outcome(futures[thread][seq]), c.expected(thread, static_cast<int>(seq)))
+              << "thread " << thread << ", call " << seq;
+        }
+      }
+      const std::string& line = posted ? c.postedLine : c.line;
+      EXPECT_EQ(logLines(), std::vector<std::string>(line.empty() ? 0 : kThreads * kCalls, line));
     }
-    EXPECT_EQ(logLines(), std::vector<std::string>(kThreads * kCalls, c.line));
   }
 }
 
