@@ -1,9 +1,9 @@
-// The runs of one client feature (discovery, autopair or visibility): the starts asking the
-// service for a run, and the runs it accepted whose final state has not arrived. A final state
-// that arrives while a later run goes on, or while a start is on its way, releases nothing:
-// it belongs to an earlier run (or to one the client did not start). Guarded by the feature's
-// mutex; a start is accepted under the same lock as the service's answer, so that a final
-// state delivered meanwhile finds it counted.
+// The runs of one client feature (discovery, autopair, visibility, or one accessory's firmware
+// updates): the starts asking the service for a run, and the runs it accepted whose final
+// state has not arrived. A final state that arrives while a later run goes on, or while a
+// start is on its way, releases nothing: it belongs to an earlier run (or to one the client
+// did not start). Guarded by the feature's mutex; a start is accepted under the same lock as
+// the service's answer, so that a final state delivered meanwhile finds it counted.
 #pragma once
 
 namespace com::tarsil::quor::client::quban {

@@ -68,8 +68,9 @@ class NotificationGate {
 
   // Lets notifications in (not after shutDown).
   void open();
-  // Refuses new notifications and waits until those inside have left, except the ones the
-  // calling thread itself carries or delivers (waiting for them could never end).
+  // Refuses new notifications (but those admitted until shutDown) and waits until those
+  // inside have left, except the ones the calling thread itself carries or delivers (waiting
+  // for them could never end).
   void close();
   // Closes for good, also to tickets admitted until shutDown, and waits as close() does.
   void shutDown();

@@ -130,6 +130,7 @@ int QuorClientConnControl::deinitialize() {
     remoteDfuListeners.clear();
     remoteDfuSubscriptions.clear();
     remoteDfuControllers.clear();
+    remoteDfuRuns.clear();
   }
   remoteController.Reset();
   logger.info("%s: done", "deinitialize");

@@ -3,10 +3,12 @@
 // notifications reach the client through its listener objects on the service's threads and
 // are handed to the module's callback on a thread made for each event.
 //
-// Concurrency: the client's notification gate admits listener notifications only while the
+// Concurrency: the client's notification gate admits listener notifications while the
 // client is initialised; deinitialize and the destructor close it and wait for the
-// notifications inside, so the module's callback, the delegate listener and the client are
-// never used after them. Each feature's members are guarded by the feature's FeatureMutex,
+// notifications inside, so the module's callback and the delegate listener are never used
+// after them. A run's final state is let in until the destructor shuts the gate: it only
+// counts the run off, under the feature's mutex, so the client is never used after it is
+// destroyed. Each feature's members are guarded by the feature's FeatureMutex,
 // the monitoring members by monitoringMutex; no two of them are held at once, except that
 // getAssociationController takes monitoringMutex briefly under bluetoothPairingMutex.
 #pragma once
@@ -227,8 +229,11 @@ class QuorClientConnControl : public ClientSideCallback {
       const std::function<void(const ozmi::BasePtr<cc::IConnectionController>&)>& operation);
 
   ozmi::BasePtr<cc::IRemoteDfuController> initAccessoryDfu(const std::string& identity);
+  // Ends the identity's registration (cancels its subscription); logs "deinitAccessoryDfu: done".
   void deinitAccessoryDfu(const std::string& identity);
-  void deinitAccessoryDfu(const ozmi::BasePtr<cc::IAccessory>& accessory);
+  // The release routine of an update's end: one run of the accessory's registration ended;
+  // the registration ends when no run is left and none is on its way.
+  void deinitAccessoryDfu(const Released& released, const ozmi::BasePtr<cc::IAccessory>& accessory);
 
   // The lines of a failed step: their first %s is the function, the second the error's
   // what(). One text may serve both. Checked when compiled: two "%s" and no other conversion.
@@ -299,8 +304,12 @@ class QuorClientConnControl : public ClientSideCallback {
   };
   // initAccessoryDfu: looks the accessory and its DFU controller up, then registers a listener
   // through that controller, unless the identity is registered already: that registration is
-  // left as it is, and its controller given.
-  DfuRegistration registerAccessoryDfu(const std::string& identity);
+  // left as it is, and its controller given. With `claim`, a run of the registration is
+  // claimed under the same lock (see FeatureRuns).
+  DfuRegistration registerAccessoryDfu(const std::string& identity, bool claim);
+  // The identity's entries, cancelled and erased; remoteDfuMutex held. A failing unsubscribe
+  // passes and leaves them.
+  void dropAccessoryDfu(const std::string& identity);
   // pairAccessory and unpairAccessory: the set-up, then change on the accessory.
   // With awaitsCompletion, the change is a pairing, in flight until its completion.
   int changePairing(const char* function, const std::string& identity,
@@ -361,6 +370,9 @@ class QuorClientConnControl : public ClientSideCallback {
   std::unordered_map<std::string, ozmi::BasePtr<ozmi::ISubscription>> remoteDfuSubscriptions;
   // The controller each of remoteDfuSubscriptions was made through.
   std::unordered_map<std::string, ozmi::BasePtr<cc::IRemoteDfuController>> remoteDfuControllers;
+  // The updates of each registration: the starts on their way and the updates whose end is to
+  // come. An end releases the registration only when none is left.
+  std::unordered_map<std::string, FeatureRuns> remoteDfuRuns;
   ozmi::BasePtr<ozmi::ISubscription> accessoryInfoSubscription;
   std::unordered_map<std::string, ozmi::BasePtr<cc::IAccessory>> pendingPairingRequests;
   // Guarded by discoveryMutex, autoPairMutex and visibilityMutex respectively.

@@ -33,7 +33,8 @@ class QuorClientConnDelegateListener {
     // With the accessory whose pairing completed.
     std::function<void(Released, ozmi::BasePtr<cc::IAccessory>)> pairingRelease;
     std::function<void()> connectionRelease;
-    std::function<void(ozmi::BasePtr<cc::IAccessory>)> remoteDfuRelease;
+    // With the accessory whose update ended.
+    std::function<void(Released, ozmi::BasePtr<cc::IAccessory>)> remoteDfuRelease;
     // Returns the number of accessories still associated.
     std::function<unsigned long()> associationRelease;
   };

@@ -1,8 +1,9 @@
-// Starts of discovery, autopair and visibility that the service refuses, while allocations of
-// the client fail, one after the other: whichever allocation fails, also one made while the
-// service's error is turned into an exception, and whatever leaves the start (a status,
-// std::bad_alloc), the run the start counted is given back, so that the next whole run still
-// releases at its end.
+// Starts of discovery, autopair, visibility and a firmware update that the service refuses,
+// while allocations of the client fail, one after the other: whichever allocation fails, also
+// one made while the service's error is turned into an exception, and whatever leaves the
+// start (a status, std::bad_alloc), the run the start counted is given back and what it
+// registered is cancelled, so that the next whole run still releases at its end and nothing
+// stays registered.
 //
 // This program replaces operator new: Arm(n) lets n allocations of the calling thread's code
 // in this program through and makes the next one throw std::bad_alloc. Allocations made by the
@@ -10,6 +11,7 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <functional>
 #include <new>
@@ -59,10 +61,12 @@ namespace {
 
 class ClientAllocationFailureTest : public ClientFeatureTest {};
 
+using namespace std::chrono_literals;
+
 struct Feature {
   std::string name;
   std::function<int(quban::QuorClientConnControl&)> start;
-  std::function<int(quban::QuorClientConnControl&)> stop;
+  std::function<void(quban::QuorClientConnControl&)> end;  // ends a run that started
   std::string release;  // the release routine's function name
   std::string refusing;  // the service's method that refuses the start
 };
@@ -72,17 +76,22 @@ TEST_F(ClientAllocationFailureTest, AStartThatFailsToAllocateGivesItsRunBack) {
   const std::vector<Feature> features = {
       {"discovery",
        [&](quban::QuorClientConnControl& c) { return c.startAccessoryDiscovery(bluetooth, "accessory.category.TOY", 60); },
-       [&](quban::QuorClientConnControl& c) { return c.cancelAccessoryDiscovery(bluetooth); },
+       [&](quban::QuorClientConnControl& c) { ASSERT_EQ(c.cancelAccessoryDiscovery(bluetooth), 0); },
        "deinitAccessoryDiscovery", "IDiscoveryController.start"},
       {"autopair",
        [&](quban::QuorClientConnControl& c) { return c.startAccessoryAutopair(bluetooth, "accessory.category.ANY", 60); },
-       [&](quban::QuorClientConnControl& c) { return c.cancelAccessoryAutopair(bluetooth); },
+       [&](quban::QuorClientConnControl& c) { ASSERT_EQ(c.cancelAccessoryAutopair(bluetooth), 0); },
        "deinitAccessoryAutopair", "IAutoPairController.start"},
       {"visibility", [&](quban::QuorClientConnControl& c) { return c.setLocalDeviceVisibility(bluetooth, 2, 60); },
-       [&](quban::QuorClientConnControl& c) { return c.setLocalDeviceVisibility(bluetooth, 0, 0); },
+       [&](quban::QuorClientConnControl& c) { ASSERT_EQ(c.setLocalDeviceVisibility(bluetooth, 0, 0), 0); },
        "deinitVisibility", "IVisibilityController.start"},
+      {"firmware update",
+       [](quban::QuorClientConnControl& c) { return c.startAccessoryDfu("rc-0001", "accessory.dfumode.MANUAL"); },
+       [](quban::QuorClientConnControl&) { stub::AdvanceClock(2s); }, "deinitAccessoryDfu",
+       "IRemoteDfuController.start"},
   };
   Initialize();
+  const size_t registered = stub::GetCounters().subscriptions;
   for (const Feature& f : features) {
     SCOPED_TRACE(f.name);
     int escaped = 0;
@@ -103,9 +112,10 @@ TEST_F(ClientAllocationFailureTest, AStartThatFailsToAllocateGivesItsRunBack) {
       Mark();
       ASSERT_EQ(f.start(*client), 0);
       Idle();
-      ASSERT_EQ(f.stop(*client), 0);
+      f.end(*client);
       Idle();
       EXPECT_EQ(LinesOf("[QuorClientConnControl]" + f.release + ":", mark), Lines_{ClientLine("INFO", f.release + ": done")});
+      EXPECT_EQ(stub::GetCounters().subscriptions, registered);
     }
     // Some failures left the start as std::bad_alloc, not as a status.
     EXPECT_GT(escaped, 0);

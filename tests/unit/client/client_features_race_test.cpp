@@ -192,5 +192,42 @@ TEST_F(ClientFeaturesRaceTest, AClientDestroyedWithEveryFeatureRunningCancelsThe
                     "DEBUG\t[QuorClientDiscoveryListener]onDiscoveryStopped: client not initialized, notification dropped"}));
 }
 
+// A second firmware update of an accessory started while the service ends the first one on its
+// own thread: refused while the first still runs, the first's end is reported; accepted once it
+// has ended, the second update is followed to its end too, whatever order the first's end and
+// the start meet in. Nothing stays registered.
+TEST_F(ClientFeaturesRaceTest, ASecondUpdateStartedAsTheFirstEndsIsFollowed) {
+  const auto dfu = [](int state) {
+    return std::string("onAccessoryDfuStateChange(") + kRemote + ", " + std::to_string(state) + ")";
+  };
+  Initialize();
+  const size_t registered = stub::GetCounters().subscriptions;
+  int accepted = 0;
+  for (int round = 0; round < 600; ++round) {
+    SCOPED_TRACE(round);
+    ASSERT_EQ(client->startAccessoryDfu("rc-0001", "accessory.dfumode.MANUAL"), 0);
+    Idle();
+    Mark();
+    // The first update ends on a notifier thread, some microseconds from now.
+    stub::AdvanceClock(2s);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(round % 200);
+    while (std::chrono::steady_clock::now() < until) {
+    }
+    const int status = client->startAccessoryDfu("rc-0001", "accessory.dfumode.MANUAL");
+    Advance(2s);
+    if (status == 0) {
+      ++accepted;
+      EXPECT_EQ(NewEvents(), (Lines_{dfu(1), dfu(3), dfu(1)}));
+    } else {
+      EXPECT_EQ(status, 6);
+      EXPECT_EQ(NewEvents(), Lines_{dfu(1)});
+    }
+    ASSERT_EQ(stub::GetCounters().subscriptions, registered);
+  }
+  // Both orders were met.
+  EXPECT_GT(accepted, 0);
+  EXPECT_LT(accepted, 600);
+}
+
 }  // namespace
 }  // namespace client_test

@@ -56,10 +56,12 @@ class ClientNotificationsTest : public ClientServiceTest {
     delegate.set(&Fields::discoveryRelease, recorder("discovery"));
     delegate.set(&Fields::autopairRelease, recorder("autopair"));
     delegate.set(&Fields::connectionRelease, std::function<void()>([this] { ran.push_back("connection"); }));
-    delegate.set(&Fields::remoteDfuRelease, std::function<void(ozmi::BasePtr<cc::IAccessory>)>(
-                                                [this](ozmi::BasePtr<cc::IAccessory> a) {
-                                                  ran.push_back("dfu " + a->getIdentity().str());
-                                                }));
+    delegate.set(&Fields::remoteDfuRelease,
+                 std::function<void(quban::Released, ozmi::BasePtr<cc::IAccessory>)>(
+                     [this](const quban::Released& released, ozmi::BasePtr<cc::IAccessory> a) {
+                       ran.push_back("dfu " + a->getIdentity().str());
+                       released();
+                     }));
     delegate.set(&Fields::associationRelease, std::function<unsigned long()>([this, associated] {
                    ran.push_back("association");
                    return associated;

@@ -156,7 +156,10 @@ TEST_F(ClientSyncFinalFeaturesTest, AFirmwareUpdateEndsInsideItsStart) {
     EXPECT_EQ(client->startAccessoryDfu("rc-0001", mode), 0);
     EXPECT_EQ(NewEvents(), (Lines_{std::string("onAccessoryDfuStateChange(") + kRemote + ", 3)",
                                    std::string("onAccessoryDfuStateChange(") + kRemote + ", 1)"}));
-    EXPECT_EQ(Of("deinitAccessoryDfu"), Lines_{ClientLine("INFO", "deinitAccessoryDfu: done")});
+    // The end comes from inside the start, before the service's answer is counted.
+    EXPECT_EQ(Of("deinitAccessoryDfu"),
+              (Lines_{ClientLine("DEBUG", "deinitAccessoryDfu: release put off until the running call returns"),
+                      ClientLine("INFO", "deinitAccessoryDfu: done")}));
     EXPECT_EQ(Of("startAccessoryDfu").back(), ClientLine("INFO", "startAccessoryDfu: done"));
     EXPECT_EQ(stub::GetCounters().subscriptions, 4u);
   }

@@ -37,8 +37,10 @@ TEST_F(DelegateListenerTest, AssignmentCopiesTheClientTheSevenRoutinesAndTheGate
                                             ran.push_back("pairing");
                                           }));
   source.set(&Fields::connectionRelease, std::function<void()>([&] { ran.push_back("connection"); }));
-  source.set(&Fields::remoteDfuRelease, std::function<void(ozmi::BasePtr<cc::IAccessory>)>(
-                                            [&](ozmi::BasePtr<cc::IAccessory>) { ran.push_back("dfu"); }));
+  source.set(&Fields::remoteDfuRelease, std::function<void(quban::Released, ozmi::BasePtr<cc::IAccessory>)>(
+                                            [&](const quban::Released&, ozmi::BasePtr<cc::IAccessory>) {
+                                              ran.push_back("dfu");
+                                            }));
   source.set(&Fields::associationRelease,
              std::function<unsigned long()>([&] { ran.push_back("association"); return 2ul; }));
 
@@ -51,7 +53,7 @@ TEST_F(DelegateListenerTest, AssignmentCopiesTheClientTheSevenRoutinesAndTheGate
   copy.get(&Fields::autopairRelease)(nullptr);
   copy.get(&Fields::pairingRelease)(nullptr, nullptr);
   copy.get(&Fields::connectionRelease)();
-  copy.get(&Fields::remoteDfuRelease)(nullptr);
+  copy.get(&Fields::remoteDfuRelease)(nullptr, nullptr);
   EXPECT_EQ(copy.get(&Fields::associationRelease)(), 2ul);
   EXPECT_EQ(ran, (std::vector<std::string>{"discovery", "visibility", "autopair", "pairing",
                                            "connection", "dfu", "association"}));
