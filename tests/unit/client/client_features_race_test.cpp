@@ -203,14 +203,20 @@ TEST_F(ClientFeaturesRaceTest, ASecondUpdateStartedAsTheFirstEndsIsFollowed) {
   Initialize();
   const size_t registered = stub::GetCounters().subscriptions;
   int accepted = 0;
-  for (int round = 0; round < 600; ++round) {
+  int refused = 0;
+  // Until both orders have been met often enough, or for 10 seconds at most. Every other round
+  // starts at once; the others wait longer and longer, so that a slow machine (a sanitizer's)
+  // meets both orders too.
+  const auto deadline = std::chrono::steady_clock::now() + 10s;
+  for (int round = 0; (accepted < 200 || refused < 200) && std::chrono::steady_clock::now() < deadline; ++round) {
     SCOPED_TRACE(round);
     ASSERT_EQ(client->startAccessoryDfu("rc-0001", "accessory.dfumode.MANUAL"), 0);
     Idle();
     Mark();
     // The first update ends on a notifier thread, some microseconds from now.
     stub::AdvanceClock(2s);
-    const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(round % 200);
+    const auto wait = std::chrono::microseconds(round % 2 == 0 ? 0 : round / 2 % 20 * 10 * (1 + round / 40));
+    const auto until = std::chrono::steady_clock::now() + wait;
     while (std::chrono::steady_clock::now() < until) {
     }
     const int status = client->startAccessoryDfu("rc-0001", "accessory.dfumode.MANUAL");
@@ -219,14 +225,14 @@ TEST_F(ClientFeaturesRaceTest, ASecondUpdateStartedAsTheFirstEndsIsFollowed) {
       ++accepted;
       EXPECT_EQ(NewEvents(), (Lines_{dfu(1), dfu(3), dfu(1)}));
     } else {
+      ++refused;
       EXPECT_EQ(status, 6);
       EXPECT_EQ(NewEvents(), Lines_{dfu(1)});
     }
     ASSERT_EQ(stub::GetCounters().subscriptions, registered);
   }
-  // Both orders were met.
   EXPECT_GT(accepted, 0);
-  EXPECT_LT(accepted, 600);
+  EXPECT_GT(refused, 0);
 }
 
 }  // namespace
