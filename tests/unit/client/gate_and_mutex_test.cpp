@@ -52,40 +52,38 @@ TEST(NotificationGateTest, AdmitsUntilShutWhileClosedButNotShutDown) {
   EXPECT_EQ(admitted(), "refused");
 }
 
-// Shutting down waits for a final state let in while the gate was closed.
-TEST(NotificationGateTest, ShutDownWaitsForWhatCameInWhileClosed) {
-  auto gate = std::make_shared<NotificationGate>();
-  std::promise<void> inside;
-  std::atomic<bool> leaving{false};
-  std::thread notification([&] {
-    NotificationGate::Ticket ticket = NotificationGate::enter(gate, NotificationGate::Admit::kUntilShut);
-    ASSERT_TRUE(ticket);
-    inside.set_value();
-    std::this_thread::sleep_for(100ms);
-    leaving = true;
-  });
-  inside.get_future().wait();
-  gate->shutDown();
-  EXPECT_TRUE(leaving) << "shutDown returned while a final state was inside";
-  notification.join();
-}
-
-TEST(NotificationGateTest, CloseWaitsUntilEveryAdmittedNotificationHasLeft) {
-  auto gate = std::make_shared<NotificationGate>();
-  gate->open();
-  std::promise<void> inside;
-  std::atomic<bool> leaving{false};
-  std::thread notification([&] {
-    NotificationGate::Ticket ticket = NotificationGate::enter(gate);
-    ASSERT_TRUE(ticket);
-    inside.set_value();
-    std::this_thread::sleep_for(100ms);
-    leaving = true;
-  });
-  inside.get_future().wait();
-  gate->close();
-  EXPECT_TRUE(leaving) << "close returned while a notification was inside";
-  notification.join();
+// Closing waits for the notifications inside; shutting down also for a final state let in
+// while the gate was closed.
+TEST(NotificationGateTest, CloseAndShutDownWaitUntilEveryAdmittedNotificationHasLeft) {
+  using Admit = NotificationGate::Admit;
+  struct Row {
+    std::string name;
+    bool open;  // opened before the notification enters
+    Admit admit;
+    void (NotificationGate::*leave)();
+  };
+  const Row rows[] = {
+      {"close", true, Admit::kOpen, &NotificationGate::close},
+      {"shutDown", true, Admit::kOpen, &NotificationGate::shutDown},
+      {"shutDown, a final state let in while closed", false, Admit::kUntilShut, &NotificationGate::shutDown},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    auto gate = std::make_shared<NotificationGate>();
+    if (row.open) gate->open();
+    std::promise<bool> inside;
+    std::atomic<bool> leaving{false};
+    std::thread notification([&] {
+      NotificationGate::Ticket ticket = NotificationGate::enter(gate, row.admit);
+      inside.set_value(static_cast<bool>(ticket));
+      std::this_thread::sleep_for(100ms);
+      leaving = true;
+    });
+    EXPECT_TRUE(inside.get_future().get()) << "not admitted";
+    (gate.get()->*row.leave)();
+    EXPECT_TRUE(leaving) << "returned while a notification was inside";
+    notification.join();
+  }
 }
 
 TEST(NotificationGateTest, CloseFromInsideANotificationDoesNotWaitForItself) {
