@@ -228,7 +228,12 @@ class QuorClientConnControl : public ClientSideCallback {
   int handleAccessoryConnection(
       const std::function<void(const ozmi::BasePtr<cc::IConnectionController>&)>& operation);
 
-  ozmi::BasePtr<cc::IRemoteDfuController> initAccessoryDfu(const std::string& identity);
+  // Looks the accessory and its DFU controller up, then registers a listener through that
+  // controller, unless the identity is registered already: that registration is left as it
+  // is. Gives the controller the registration was made through, since a service may report
+  // an update only to the listeners registered through the controller that started it. With
+  // `claim`, a run of the registration is claimed under the same lock (see FeatureRuns).
+  ozmi::BasePtr<cc::IRemoteDfuController> initAccessoryDfu(const std::string& identity, bool claim);
   // Ends the identity's registration (cancels its subscription); logs "deinitAccessoryDfu: done".
   void deinitAccessoryDfu(const std::string& identity);
   // The release routine of an update's end: one run of the accessory's registration ended;
@@ -293,20 +298,6 @@ class QuorClientConnControl : public ClientSideCallback {
                   const std::string& protocol, const std::string& category,
                   uint32_t duration, const std::function<void()>& init,
                   const std::function<int(const SearchSettings&)>& run);
-  // What registerAccessoryDfu gives the start.
-  struct DfuRegistration {
-    // The controller to start the update through: the one that the identity's listener was
-    // registered through, since a service may report an update only to the listeners
-    // registered through the controller that started it.
-    ozmi::BasePtr<cc::IRemoteDfuController> controller;
-    // Whether this call registered the identity (else it was registered already).
-    bool made = false;
-  };
-  // initAccessoryDfu: looks the accessory and its DFU controller up, then registers a listener
-  // through that controller, unless the identity is registered already: that registration is
-  // left as it is, and its controller given. With `claim`, a run of the registration is
-  // claimed under the same lock (see FeatureRuns).
-  DfuRegistration registerAccessoryDfu(const std::string& identity, bool claim);
   // The identity's entries, cancelled and erased; remoteDfuMutex held. A failing unsubscribe
   // passes and leaves them.
   void dropAccessoryDfu(const std::string& identity);

@@ -49,7 +49,7 @@ int QuorClientConnControl::startAccessoryDfu(const std::string& identity,
   const std::function<void()> steps = [&] {
     // Registers only an identity that is not registered yet: an earlier registration is
     // never touched. A supported mode claims a run in the same step.
-    const DfuRegistration registration = registerAccessoryDfu(identity, supported);
+    const ozmi::BasePtr<cc::IRemoteDfuController> controller = initAccessoryDfu(identity, supported);
     claimed = supported;
     if (!supported) {
       // The registration stays.
@@ -59,7 +59,6 @@ int QuorClientConnControl::startAccessoryDfu(const std::string& identity,
     // Held until the service's answer is counted, so that an end delivered meanwhile finds
     // the run (an end from inside the call is put off until then).
     std::lock_guard<FeatureMutex> lock(remoteDfuMutex);
-    const ozmi::BasePtr<cc::IRemoteDfuController>& controller = registration.controller;
     if (manual) {
       controller->start();
     } else {
@@ -85,11 +84,6 @@ int QuorClientConnControl::startAccessoryDfu(const std::string& identity,
 }
 
 ozmi::BasePtr<cc::IRemoteDfuController> QuorClientConnControl::initAccessoryDfu(
-    const std::string& identity) {
-  return std::move(registerAccessoryDfu(identity, false).controller);
-}
-
-QuorClientConnControl::DfuRegistration QuorClientConnControl::registerAccessoryDfu(
     const std::string& identity, bool claim) {
   if (!remoteController) remoteController = getConnController()->getRemoteControlController();
   const ozmi::BasePtr<cc::IAccessory> accessory =
@@ -101,7 +95,7 @@ QuorClientConnControl::DfuRegistration QuorClientConnControl::registerAccessoryD
     if (const auto earlier = remoteDfuControllers.find(identity); earlier != remoteDfuControllers.end()) {
       if (claim) remoteDfuRuns[identity].claim();
       logger.info("%s: done", "initAccessoryDfu");
-      return {earlier->second, false};
+      return earlier->second;
     }
   }
   const ozmi::BasePtr<QuorClientRemoteDfuListener> listener =
@@ -134,7 +128,7 @@ QuorClientConnControl::DfuRegistration QuorClientConnControl::registerAccessoryD
     }
     logger.info("%s: done", "initAccessoryDfu");
   }
-  return {std::move(controller), true};
+  return controller;
 }
 
 void QuorClientConnControl::deinitAccessoryDfu(const std::string& identity) {

@@ -98,8 +98,8 @@ void QuorClientConnControl::onAccessoryDfuStateChange(
   const char* const function = "onAccessoryDfuStateChange";
   logger.info("%s: state:%d", function, static_cast<int>(state));
   if (state == AccessoryDfuState::UPDATED || state == AccessoryDfuState::FAILED) {
-    runReportedRelease(delegateListener, &DelegateFields::remoteDfuRelease, logger, function, "remote dfu",
-               accessory);
+    runReportedRelease(delegateListener, &DelegateFields::remoteDfuRelease, logger, function,
+                       "remote dfu", accessory);
   }
   forwardAccessory(function, accessory, &ModuleCallback::onAccessoryDfuStateChange, state);
 }

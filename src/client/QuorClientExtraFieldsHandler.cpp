@@ -1,9 +1,6 @@
 #include "client/QuorClientExtraFieldsHandler.h"
 
-#include <algorithm>
 #include <cstdio>
-#include <cstring>
-#include <iterator>
 #include <utility>
 #include <vector>
 
